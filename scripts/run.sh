@@ -1,0 +1,6 @@
+#!/bin/sh
+# Builds Brevanto (installing what is missing) and opens it.
+set -e
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/setup.sh"
+exec "$root/build/brevanto/brevanto"

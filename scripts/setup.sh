@@ -1,0 +1,19 @@
+#!/bin/sh
+# Installs what the build, the program and the tests need when it is missing, then
+# configures and builds into build/. Sourced by run.sh and test.sh.
+set -e
+root="$(cd "$(dirname "$0")/.." && pwd)"
+packages="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libtag1-dev sox libsox-fmt-mp3 ffmpeg fonts-liberation xvfb xauth"
+missing=""
+for package in $packages; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"
+done
+if [ -n "$missing" ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing:$missing"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q $missing
+fi
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" -j "$(nproc)"

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Every modal question the program asks goes through this interface: the window gets the
+// real dialogs, tests get scripted answers.
+class Dialogs {
+public:
+    enum class Icon { None, Warning };
+
+    virtual ~Dialogs() = default;
+
+    // A message box with one OK button. A carriage return in `text` is a line break.
+    virtual void ShowMessage(const QString& title, const QString& text, Icon icon) = 0;
+    // A question with Yes and No buttons; true for Yes.
+    virtual bool AskYesNo(const QString& title, const QString& text) = 0;
+    // A one-line input box preset with `preset`; the empty text when cancelled.
+    virtual QString InputBox(const QString& title, const QString& prompt, const QString& preset) = 0;
+    // The multi-select open dialog; the chosen paths in the dialog's order, none when cancelled.
+    virtual QStringList OpenFiles(const QString& title, const QString& filter) = 0;
+    // The folder browser, starting at `start` when it is a folder; the empty text when cancelled.
+    virtual QString BrowseForFolder(const QString& title, const QString& start) = 0;
+};

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/Dialogs.h"
+#include "convert/BatchInterfaces.h"
+
+#include <QCursor>
+#include <QWidget>
+
+class CaptionProgressBar;
+class FileListView;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+
+// The program's one window. It owns the file list, the effect and output controls and the
+// busy state; the batch reads it through BatchControls and reports through BatchProgress.
+class Form1 : public QWidget, public BatchControls, public BatchProgress {
+    Q_OBJECT
+
+public:
+    Form1(Dialogs& dialogs, QString programFolder, QWidget* parent = nullptr);
+
+    // The start-up sequence; every step is reported on failure and start-up goes on.
+    void Form_Load();
+    const QString& ApplicationTitle() const { return applicationTitle_; }
+    const QString& ProgramFolder() const { return programFolder_; }
+    Dialogs& dialogs() const { return dialogs_; }
+
+    // Command handlers.
+    void PushButton1_Click();
+    void PushButton2_Click();
+    void PushButton3_Click();
+    void PushButton4_Click();
+    void PushButton5_Click();
+    void PushButton7_Click();
+    void RefreshBassCaption();
+    void RefreshTrebleCaption();
+
+    bool IsBusy() const;
+
+    // BatchControls
+    int BassAmount() const override;
+    int TrebleAmount() const override;
+    int BitrateIndex() const override;
+    QString BitrateText() const override;
+    bool SaveToFolderSelected() const override;
+    bool SaveBesideOriginalSelected() const override;
+    QString OutputFolderText() const override;
+    int FileCount() const override;
+    QString FileText(int index) const override;
+
+    // BatchProgress
+    double ProgressValue() const override;
+    void SetProgressValue(double value) override;
+    QString ProgressCaption() const override;
+    void SetProgressCaption(const QString& caption) override;
+    void SetBusyPointer(bool busy) override;
+
+private:
+    void BuildLayout();
+    void SetTabOrder();
+
+    Dialogs& dialogs_;
+    QString programFolder_;
+    QString applicationTitle_;
+
+    QPushButton* command1_ = nullptr;
+    FileListView* fileList_ = nullptr;
+    CaptionProgressBar* progressBar_ = nullptr;
+    QPushButton* addFilesButton_ = nullptr;
+    QPushButton* addFolderButton_ = nullptr;
+    QPushButton* startButton_ = nullptr;
+    QPushButton* clearButton_ = nullptr;
+    QPushButton* samplesButton_ = nullptr;
+    QGroupBox* bassFrame_ = nullptr;
+    QSlider* bassSlider_ = nullptr;
+    QLabel* bassDecreaseLabel_ = nullptr;
+    QLabel* bassIncreaseLabel_ = nullptr;
+    QGroupBox* bitrateFrame_ = nullptr;
+    QComboBox* bitrateBox_ = nullptr;
+    QGroupBox* trebleFrame_ = nullptr;
+    QSlider* trebleSlider_ = nullptr;
+    QLabel* trebleIncreaseLabel_ = nullptr;
+    QLabel* trebleDecreaseLabel_ = nullptr;
+    QGroupBox* saveFrame_ = nullptr;
+    QRadioButton* saveToFolderOption_ = nullptr;
+    QRadioButton* saveBesideOriginalOption_ = nullptr;
+    QGroupBox* folderFrame_ = nullptr;
+    QLineEdit* outputFolderBox_ = nullptr;
+    QPushButton* browseButton_ = nullptr;
+};

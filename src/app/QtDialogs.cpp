@@ -1,0 +1,44 @@
+#include "app/QtDialogs.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+// The program's texts may hold a lone carriage return as a line break.
+QString ShownText(const QString& text)
+{
+    return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
+}  // namespace
+
+void QtDialogs::ShowMessage(const QString& title, const QString& text, Icon icon)
+{
+    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title, ShownText(text),
+                    QMessageBox::Ok, owner_);
+    box.exec();
+}
+
+bool QtDialogs::AskYesNo(const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, ShownText(text), QMessageBox::Yes | QMessageBox::No, owner_);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString QtDialogs::InputBox(const QString& title, const QString& prompt, const QString& preset)
+{
+    bool confirmed = false;
+    const QString answer =
+        QInputDialog::getText(owner_, title, ShownText(prompt), QLineEdit::Normal, preset, &confirmed);
+    return confirmed ? answer : QString();
+}
+
+QStringList QtDialogs::OpenFiles(const QString& title, const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(owner_, title, QString(), filter);
+}
+
+QString QtDialogs::BrowseForFolder(const QString& title, const QString& start)
+{
+    return QFileDialog::getExistingDirectory(owner_, title, start, QFileDialog::ShowDirsOnly);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/Dialogs.h"
+
+class QWidget;
+
+// The real modal dialogs, owned by the main window.
+class QtDialogs : public Dialogs {
+public:
+    void SetOwner(QWidget* owner) { owner_ = owner; }
+
+    void ShowMessage(const QString& title, const QString& text, Icon icon) override;
+    bool AskYesNo(const QString& title, const QString& text) override;
+    QString InputBox(const QString& title, const QString& prompt, const QString& preset) override;
+    QStringList OpenFiles(const QString& title, const QString& filter) override;
+    QString BrowseForFolder(const QString& title, const QString& start) override;
+
+private:
+    QWidget* owner_ = nullptr;
+};

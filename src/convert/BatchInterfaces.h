@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// What the batch reads from the window, at the moment each step needs it.
+class BatchControls {
+public:
+    virtual ~BatchControls() = default;
+
+    virtual int BassAmount() const = 0;     // Slider1, -40 to 40
+    virtual int TrebleAmount() const = 0;   // Slider2, -40 to 40
+    virtual int BitrateIndex() const = 0;   // Combo1's selected entry; -1 when none is selected
+    virtual QString BitrateText() const = 0;
+    virtual bool SaveToFolderSelected() const = 0;       // Option1
+    virtual bool SaveBesideOriginalSelected() const = 0; // Option2
+    virtual QString OutputFolderText() const = 0;        // Text1
+    virtual int FileCount() const = 0;
+    // The text of entry `index` (1-based); throws ApplicationError past the end of the list.
+    virtual QString FileText(int index) const = 0;
+};
+
+// What the batch and the process runner show on the window while they work.
+class BatchProgress {
+public:
+    virtual ~BatchProgress() = default;
+
+    virtual double ProgressValue() const = 0;
+    // Values above 100 are shown as 100.
+    virtual void SetProgressValue(double value) = 0;
+    virtual QString ProgressCaption() const = 0;
+    virtual void SetProgressCaption(const QString& caption) = 0;
+    // The hourglass over the whole window while a batch runs; the arrow afterwards.
+    virtual void SetBusyPointer(bool busy) = 0;
+};

@@ -1,0 +1,133 @@
+#include "platform/PathUtils.h"
+
+#include "platform/ApplicationError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+bool FileExists(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+bool IsExistingFile(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+bool IsFolder(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+QString FolderOfPath(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+QString FileNameOfPath(const QString& path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+QString StripExtension(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot >= 1 ? name.left(dot) : name;
+}
+
+QString CollapseBackslashes(const QString& path)
+{
+    // One left-to-right pass over non-overlapping pairs. A leading run of separators becomes
+    // one "/", so "//music" and "/music" never become two different list entries.
+    if (!path.startsWith(u'/'))
+        return QString(path).replace(QStringLiteral("//"), QStringLiteral("/"));
+    qsizetype first = 0;
+    while (first < path.size() && path.at(first) == u'/')
+        ++first;
+    return u'/' + path.mid(first).replace(QStringLiteral("//"), QStringLiteral("/"));
+}
+
+void DeleteFileQuiet(const QString& path)
+{
+    QCoreApplication::processEvents();
+    if (path.isEmpty() || QFile::remove(path))
+        return;
+    try {
+        FsoDeleteFile(path);
+    } catch (const ApplicationError&) {
+    }
+}
+
+void FsoDeleteFile(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile())
+        throw ApplicationError(ErrorText::FileNotFound);
+    file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
+    if (!file.remove())
+        throw ApplicationError(ErrorText::PermissionDenied);
+}
+
+void FsoCopyFile(const QString& source, const QString& target)
+{
+    // The target is replaced in one step once the whole copy is written, so a failed copy
+    // never leaves a half-written target behind.
+    QFile in(source);
+    if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly))
+        return;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    constexpr qint64 chunk = 1 << 20;
+    while (!in.atEnd()) {
+        const QByteArray bytes = in.read(chunk);
+        if (bytes.isEmpty() && in.error() != QFileDevice::NoError) {
+            out.cancelWriting();
+            return;
+        }
+        if (out.write(bytes) != bytes.size()) {
+            out.cancelWriting();
+            return;
+        }
+    }
+    out.commit();
+}
+
+void WriteBinaryFile(const QByteArray& bytes, const QString& path)
+{
+    QCoreApplication::processEvents();
+    if (FileExists(path))
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw ApplicationError(ErrorText::PermissionDenied);
+    if (file.write(bytes) != bytes.size())
+        throw ApplicationError(ErrorText::PermissionDenied);
+}
+
+void WriteTextFile(const QString& text, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        throw ApplicationError(ErrorText::PathNotFound);
+    file.write(text.toUtf8());
+    file.write("\n");
+    if (!file.commit())
+        throw ApplicationError(ErrorText::PermissionDenied);
+}
+
+QString DesktopFolderPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    if (folder.isEmpty())
+        throw ApplicationError(ErrorText::InvalidArgument);
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}

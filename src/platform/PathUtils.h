@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Small path and file operations shared by the whole program. Paths use "/" separators.
+// The quiet ones swallow every failure and answer false, an empty text or nothing; the
+// others throw ApplicationError for the calling procedure to report.
+
+bool FileExists(const QString& path);
+bool IsExistingFile(const QString& path);
+bool IsFolder(const QString& path);
+
+QString FolderOfPath(const QString& path);
+QString FileNameOfPath(const QString& path);
+QString StripExtension(const QString& name);
+QString CollapseBackslashes(const QString& path);
+
+void DeleteFileQuiet(const QString& path);
+void FsoDeleteFile(const QString& path);
+void FsoCopyFile(const QString& source, const QString& target);
+void WriteBinaryFile(const QByteArray& bytes, const QString& path);
+void WriteTextFile(const QString& text, const QString& path);
+
+QString DesktopFolderPath();

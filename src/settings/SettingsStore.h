@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The per-user store of the user's choices: application "Quillane", section "Brevanto".
+// Values are texts; readers convert them. Every write reaches the store at once.
+
+namespace SettingKey {
+inline const QString OutputFolder = QStringLiteral("Output Folder");
+inline const QString Gain = QStringLiteral("Gain");
+inline const QString Treble = QStringLiteral("Treble");
+inline const QString Kbps = QStringLiteral("kbps");
+inline const QString Option1 = QStringLiteral("Option1");
+inline const QString Option2 = QStringLiteral("Option2");
+inline const QString LastFolderDot = QStringLiteral("LastFolderDot");
+inline const QString Extension = QStringLiteral("Extension");
+inline const QString LastFolder = QStringLiteral("LastFolder");
+inline const QString Snapshot = QStringLiteral("Snapshot");
+}  // namespace SettingKey
+
+QString GetSetting(const QString& key, const QString& defaultValue);
+void SaveSetting(const QString& key, const QString& value);

@@ -1,0 +1,39 @@
+#include "ScriptedDialogs.h"
+
+void ScriptedDialogs::ShowMessage(const QString& title, const QString& text, Icon icon)
+{
+    shown.append({Kind::Message, title, text, icon, {}});
+}
+
+bool ScriptedDialogs::AskYesNo(const QString& title, const QString& text)
+{
+    shown.append({Kind::Question, title, text, Icon::None, {}});
+    return !yesNoAnswers.isEmpty() && yesNoAnswers.takeFirst();
+}
+
+QString ScriptedDialogs::InputBox(const QString& title, const QString& prompt, const QString& preset)
+{
+    shown.append({Kind::Input, title, prompt, Icon::None, preset});
+    return inputAnswers.isEmpty() ? QString() : inputAnswers.takeFirst();
+}
+
+QStringList ScriptedDialogs::OpenFiles(const QString& title, const QString& filter)
+{
+    shown.append({Kind::OpenFiles, title, {}, Icon::None, filter});
+    return openFilesAnswers.isEmpty() ? QStringList() : openFilesAnswers.takeFirst();
+}
+
+QString ScriptedDialogs::BrowseForFolder(const QString& title, const QString& start)
+{
+    shown.append({Kind::BrowseForFolder, title, {}, Icon::None, start});
+    return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
+}
+
+QStringList ScriptedDialogs::MessageTexts() const
+{
+    QStringList texts;
+    for (const Shown& entry : shown)
+        if (entry.kind == Kind::Message)
+            texts.append(entry.text);
+    return texts;
+}

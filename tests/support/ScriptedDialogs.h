@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/Dialogs.h"
+
+#include <QList>
+#include <QStringList>
+
+// Answers every modal question from a script and records what was shown. A question without
+// a scripted answer is answered as a cancel (No, empty text, no files, no folder).
+class ScriptedDialogs : public Dialogs {
+public:
+    enum class Kind { Message, Question, Input, OpenFiles, BrowseForFolder };
+
+    struct Shown {
+        Kind kind;
+        QString title;
+        QString text;   // message or prompt
+        Icon icon = Icon::None;
+        QString extra;  // the input box's preset, the open dialog's filter, the browser's start
+    };
+
+    QList<Shown> shown;
+    QList<bool> yesNoAnswers;
+    QStringList inputAnswers;
+    QList<QStringList> openFilesAnswers;
+    QStringList folderAnswers;
+
+    void ShowMessage(const QString& title, const QString& text, Icon icon) override;
+    bool AskYesNo(const QString& title, const QString& text) override;
+    QString InputBox(const QString& title, const QString& prompt, const QString& preset) override;
+    QStringList OpenFiles(const QString& title, const QString& filter) override;
+    QString BrowseForFolder(const QString& title, const QString& start) override;
+
+    // The texts of the message boxes shown so far, in order.
+    QStringList MessageTexts() const;
+};

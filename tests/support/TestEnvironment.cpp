@@ -1,0 +1,73 @@
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+
+TestEnvironment::TestEnvironment()
+    : oldHome_(qgetenv("HOME")), oldConfig_(qgetenv("XDG_CONFIG_HOME")), oldTemp_(qgetenv("TEMP"))
+{
+    QDir().mkpath(Desktop());
+    QDir().mkpath(Temp());
+    QDir().mkpath(Root() + QStringLiteral("/config"));
+    qputenv("HOME", Home().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (Root() + QStringLiteral("/config")).toUtf8());
+    qputenv("TEMP", Temp().toUtf8());
+    // QSettings caches its folders at first use; point it at this test's folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Root() + QStringLiteral("/config"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Root() + QStringLiteral("/config"));
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    qputenv("HOME", oldHome_);
+    qputenv("XDG_CONFIG_HOME", oldConfig_);
+    qputenv("TEMP", oldTemp_);
+}
+
+QString TestEnvironment::Path(const QString& relative) const
+{
+    const QString path = Root() + u'/' + relative;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return path;
+}
+
+QString TestEnvironment::Stored(const QString& key, const QString& missing) const
+{
+    QSettings file(SettingsFile(), QSettings::IniFormat);
+    return file.value(QStringLiteral("Brevanto/") + key, missing).toString();
+}
+
+void TestEnvironment::Store(const QString& key, const QString& value) const
+{
+    QSettings file(SettingsFile(), QSettings::IniFormat);
+    file.setValue(QStringLiteral("Brevanto/") + key, value);
+}
+
+int RunTool(const QString& program, const QStringList& arguments, QString* output)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        return -1;
+    process.waitForFinished(-1);
+    if (output)
+        *output = QString::fromUtf8(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+void MakeMp3(const QString& path, const QStringList& synth, int kbps, int sampleRate)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QString output;
+    const int code = RunTool(QStringLiteral("sox"),
+                             QStringList{QStringLiteral("-n"), QStringLiteral("-r"), QString::number(sampleRate),
+                                         QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-C"),
+                                         QString::number(kbps), path, QStringLiteral("synth")}
+                                 + synth,
+                             &output);
+    if (code != 0)
+        qFatal("sox could not make %s: %s", qPrintable(path), qPrintable(output));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A fresh world for one test: its own home (with a Desktop folder), settings folder and
+// TEMP folder, all inside one temporary folder that is removed afterwards.
+class TestEnvironment {
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+
+    QString Root() const { return root_.path(); }
+    QString Home() const { return Root() + QStringLiteral("/home"); }
+    QString Desktop() const { return Home() + QStringLiteral("/Desktop"); }
+    QString Temp() const { return Root() + QStringLiteral("/temp"); }
+    QString SettingsFile() const { return Root() + QStringLiteral("/config/Quillane.conf"); }
+    // A path inside the test's folder; its parent folders are made.
+    QString Path(const QString& relative) const;
+    // The stored value of a key in the settings file, read afresh; `missing` when absent.
+    QString Stored(const QString& key, const QString& missing = QStringLiteral("<missing>")) const;
+    // Writes a key as the program would.
+    void Store(const QString& key, const QString& value) const;
+
+private:
+    QTemporaryDir root_;
+    QByteArray oldHome_, oldConfig_, oldTemp_;
+};
+
+// Runs a program to its end and returns its exit code (-1 when it could not start).
+int RunTool(const QString& program, const QStringList& arguments, QString* output = nullptr);
+
+// Makes an MP3 with sox: `synth` are the arguments of sox's synth effect, for example
+// {"2", "sine", "100"} for two seconds of a 100 Hz tone.
+void MakeMp3(const QString& path, const QStringList& synth, int kbps = 128, int sampleRate = 44100);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ScriptedDialogs.h"
+#include "app/Form1.h"
+
+#include <QTest>
+#include <memory>
+
+// The real main window on the offscreen platform, started up and shown, with scripted dialogs.
+// Script the dialogs' answers before Start() when start-up itself asks something.
+class TestWindow {
+public:
+    explicit TestWindow(QString programFolder = QStringLiteral(BREVANTO_PROGRAM_DIR))
+        : programFolder_(std::move(programFolder))
+    {
+    }
+
+    Form1& Start()
+    {
+        form = std::make_unique<Form1>(dialogs, programFolder_);
+        form->Form_Load();
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            qFatal("the window was not shown");
+        return *form;
+    }
+
+    // A control by its object name; fails the test when there is none of that kind.
+    template <typename Widget>
+    Widget* Find(const QString& name) const
+    {
+        auto* widget = form->findChild<Widget*>(name);
+        if (!widget)
+            qFatal("no control named %s", qPrintable(name));
+        return widget;
+    }
+
+    ScriptedDialogs dialogs;
+    std::unique_ptr<Form1> form;
+
+private:
+    QString programFolder_;
+};
