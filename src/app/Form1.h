@@ -63,6 +63,8 @@ public:
 private:
     void BuildLayout();
     void SetTabOrder();
+    void ConnectConversionHandlers();
+    void ConnectFolderHandlers();
 
     Dialogs& dialogs_;
     QString programFolder_;

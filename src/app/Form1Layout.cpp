@@ -61,6 +61,8 @@ Form1::Form1(Dialogs& dialogs, QString programFolder, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     BuildLayout();
     SetTabOrder();
+    ConnectConversionHandlers();
+    ConnectFolderHandlers();
 }
 
 void Form1::BuildLayout()
