@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Dialogs.h"
+#include "convert/BatchConversion.h"
 #include "convert/BatchInterfaces.h"
 
 #include <QCursor>
@@ -41,6 +42,8 @@ public:
     void RefreshTrebleCaption();
 
     bool IsBusy() const;
+    // True while a batch runs; a press of "Start Converting" then does nothing.
+    bool IsConverting() const { return conversion_.IsConverting(); }
 
     // BatchControls
     int BassAmount() const override;
@@ -60,6 +63,10 @@ public:
     void SetProgressCaption(const QString& caption) override;
     void SetBusyPointer(bool busy) override;
 
+protected:
+    // Closing the window during a batch ends the batch first.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void BuildLayout();
     void SetTabOrder();
@@ -69,6 +76,7 @@ private:
     Dialogs& dialogs_;
     QString programFolder_;
     QString applicationTitle_;
+    BatchConversion conversion_{*this, *this, dialogs_, applicationTitle_};
 
     QPushButton* command1_ = nullptr;
     FileListView* fileList_ = nullptr;

@@ -1,0 +1,54 @@
+#include "convert/BatchOutcome.h"
+
+#include <QStringList>
+
+namespace {
+constexpr int LongestReason = 200;
+}  // namespace
+
+void BatchOutcome::AddFailure(const QString& inputPath, const QString& reason)
+{
+    failures_.append({inputPath, reason});
+}
+
+void BatchOutcome::AddWarning(const QString& inputPath, const QString& reason)
+{
+    warnings_.append({inputPath, reason});
+}
+
+QString BatchOutcome::ClosingMessage() const
+{
+    return QStringLiteral("Done.") + Section(QStringLiteral("These files could not be converted:"), failures_)
+           + Section(QStringLiteral("These files were converted, with a problem:"), warnings_);
+}
+
+QString BatchOutcome::Section(const QString& heading, const QList<Entry>& entries)
+{
+    if (entries.isEmpty())
+        return {};
+    QString text = QStringLiteral("\n\n") + heading;
+    for (const Entry& entry : entries)
+        text += QStringLiteral("\n") + entry.inputPath + QStringLiteral(" (") + entry.reason + u')';
+    return text;
+}
+
+QString ShortReason(const QByteArray& errorOutput, int exitCode)
+{
+    // sox says why it failed on a "FAIL" line; otherwise its last word is the best clue.
+    QString reason;
+    const QStringList lines = QString::fromLocal8Bit(errorOutput).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        const qsizetype fail = line.indexOf(QStringLiteral(" FAIL "));
+        if (fail >= 0) {
+            reason = line.mid(fail + 6).trimmed();
+            break;
+        }
+    }
+    if (reason.isEmpty() && !lines.isEmpty())
+        reason = lines.last().trimmed();
+    if (reason.isEmpty())
+        reason = QStringLiteral("sox ended with exit code %1").arg(exitCode);
+    if (reason.size() > LongestReason)
+        reason = reason.left(LongestReason - 3) + QStringLiteral("...");
+    return reason;
+}

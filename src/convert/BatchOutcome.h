@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// What went wrong in a batch, for the closing message: "Done." alone when every file converted
+// cleanly, else "Done." followed by the files concerned, each with its reason.
+class BatchOutcome {
+public:
+    // The file was not converted; no result of it stands under its output name.
+    void AddFailure(const QString& inputPath, const QString& reason);
+    // The file was converted, but something around it went wrong.
+    void AddWarning(const QString& inputPath, const QString& reason);
+
+    QString ClosingMessage() const;
+
+private:
+    struct Entry {
+        QString inputPath;
+        QString reason;
+    };
+    static QString Section(const QString& heading, const QList<Entry>& entries);
+
+    QList<Entry> failures_;
+    QList<Entry> warnings_;
+};
+
+// A tool's error output cut down to one line of reasonable length for the closing message.
+QString ShortReason(const QByteArray& errorOutput, int exitCode);

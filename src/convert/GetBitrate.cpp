@@ -1,0 +1,85 @@
+#include "convert/GetBitrate.h"
+
+#include "app/ErrorReport.h"
+#include "convert/Shell32.h"
+#include "convert/ToolDeployment.h"
+#include "platform/PathUtils.h"
+#include "platform/PrivateTempFolder.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+const QString DefaultBitrate = QStringLiteral("128");
+const QString Kbps = QStringLiteral("kbps");
+
+QString ReadProbeOutput(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+// The leading decimal number of a text, as its shortest decimal form; "0" when there is none.
+QString LeadingNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)"));
+    const QRegularExpressionMatch match = number.match(text);
+    return match.hasMatch() ? QString::number(match.captured().toDouble()) : QStringLiteral("0");
+}
+}  // namespace
+
+QString BitrateInProbeOutput(const QString& probeOutput)
+{
+    QString bitrate;
+    for (const QString& line : probeOutput.split(u'\n')) {
+        if (!line.contains(QStringLiteral("Audio:")))
+            continue;
+        const QStringList pieces = line.split(u' ');
+        bitrate = pieces.size() >= 2 ? pieces.at(pieces.size() - 2).trimmed() : QString();
+    }
+    return bitrate;
+}
+
+QString GetBitrateOfMP3(const QString& inputPath, BatchProgress& mainBar, Dialogs& dialogs)
+{
+    NumberedProcedure procedure(dialogs, ErrorLocation::GetBitrateOfMP3);
+    ChildCommand probe;
+    QString bitrate;
+    procedure.Line(100, [&] {
+        probe = {StagedFfmpegPath(), {QStringLiteral("-i"), inputPath}, PrivateTempFolder() + QStringLiteral("/out.txt")};
+    });
+    procedure.Line(102, [&] { RunAndWait(probe, mainBar); });
+    procedure.Line(104, [&] { bitrate = BitrateInProbeOutput(ReadProbeOutput(probe.errorFile)); });
+    procedure.Line(106, [&] {
+        if (bitrate.isEmpty())
+            bitrate = DefaultBitrate;
+    });
+    return bitrate;
+}
+
+QString GetBitrateCombo(const QString& choice, const QString& inputPath, BatchProgress& mainBar, Dialogs& dialogs)
+{
+    NumberedProcedure procedure(dialogs, ErrorLocation::GetBitrateCombo);
+    QString bitrate;
+    bool found = false;
+    procedure.Line(100, [&] {
+        if (choice.contains(Kbps)) {
+            bitrate = LeadingNumber(QString(choice).remove(Kbps, Qt::CaseInsensitive).trimmed());
+            found = true;
+        }
+    });
+    if (found)
+        return bitrate;
+    procedure.Line(102, [&] {
+        if (!inputPath.isEmpty() && IsExistingFile(inputPath)) {
+            bitrate = GetBitrateOfMP3(inputPath, mainBar, dialogs);
+            found = true;
+        }
+    });
+    if (found)
+        return bitrate;
+    procedure.Line(104, [&] { bitrate = DefaultBitrate; });
+    return bitrate;
+}

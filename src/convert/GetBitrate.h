@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/Dialogs.h"
+#include "convert/BatchInterfaces.h"
+
+#include <QString>
+
+// The bit rate of one MP3 file in kilobits per second, as text, read from ffmpeg's description
+// of the input ("out.txt" in the private temporary folder); "128" when none is found. The
+// runner counts on `mainBar` while ffmpeg runs. Failures are reported through `dialogs`.
+QString GetBitrateOfMP3(const QString& inputPath, BatchProgress& mainBar, Dialogs& dialogs);
+
+// The rate of a bit-rate choice: the number of a "kbps" entry, else the probed rate of the
+// input, else "128" when the input is not an existing file.
+QString GetBitrateCombo(const QString& choice, const QString& inputPath, BatchProgress& mainBar, Dialogs& dialogs);
+
+// The bit rate in ffmpeg's description: the second piece from the end of the last line that
+// contains "Audio:", split at single spaces; empty when no line contains it.
+QString BitrateInProbeOutput(const QString& probeOutput);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// What the first audio frames of an MP3 say about its stream.
+struct Mp3StreamFormat {
+    int sampleRate = 0;  // Hz
+    int channels = 0;
+    int bitRate = 0;     // kbps; the average for a VBR file
+};
+
+// The stream format of the MP3 at `path`, or nothing when it cannot be read as an MP3.
+std::optional<Mp3StreamFormat> ReadMp3StreamFormat(const QString& path);

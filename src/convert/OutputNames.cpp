@@ -1,0 +1,63 @@
+#include "convert/OutputNames.h"
+
+#include "platform/PathUtils.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace {
+const QString Mp3Extension = QStringLiteral(".mp3");
+
+QString BaseName(const QString& inputPath)
+{
+    return StripExtension(FileNameOfPath(inputPath));
+}
+}  // namespace
+
+QString ResultFolder(const QString& inputPath, bool saveToFolder, const QString& folderText)
+{
+    return saveToFolder ? folderText : FolderOfPath(inputPath) + u'/';
+}
+
+QString OutputPath(const QString& resultFolder, const QString& inputPath, const QString& number)
+{
+    return CollapseBackslashes(resultFolder + BaseName(inputPath) + number + Mp3Extension);
+}
+
+bool IsSameFile(const QString& path, const QString& other)
+{
+    struct stat first {};
+    struct stat second {};
+    return stat(QFile::encodeName(path).constData(), &first) == 0
+           && stat(QFile::encodeName(other).constData(), &second) == 0 && first.st_dev == second.st_dev
+           && first.st_ino == second.st_ino;
+}
+
+bool PathIsTaken(const QString& path)
+{
+    struct stat status {};
+    return lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+QString FreeNumberedOutputPath(const QString& resultFolder, const QString& inputPath)
+{
+    for (int number = 1;; ++number) {
+        const QString candidate = OutputPath(resultFolder, inputPath, QString::number(number));
+        if (!PathIsTaken(candidate))
+            return candidate;
+    }
+}
+
+QStringList FreeWorkingPaths(const QString& resultFolder, const QString& inputPath, int count)
+{
+    QStringList paths;
+    for (int number = 1; paths.size() < count; ++number) {
+        const QString candidate =
+            CollapseBackslashes(resultFolder + BaseName(inputPath) + QStringLiteral("tmp") + QString::number(number)
+                                + Mp3Extension);
+        if (!PathIsTaken(candidate))
+            paths.append(candidate);
+    }
+    return paths;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where one input's result goes: the output folder text, or the input's folder followed by
+// "/", joined by plain concatenation.
+QString ResultFolder(const QString& inputPath, bool saveToFolder, const QString& folderText);
+
+// The output name: the result folder, the input's name without its extension, `number` when it
+// is not empty, and ".mp3"; cleaned of doubled separators.
+QString OutputPath(const QString& resultFolder, const QString& inputPath, const QString& number = {});
+
+// True when both paths name the same existing file, as the file system decides (links included).
+bool IsSameFile(const QString& path, const QString& other);
+
+// True when anything at all stands at `path`, a dangling symbolic link included.
+bool PathIsTaken(const QString& path);
+
+// The first numbered output name (song1.mp3, song2.mp3, ...) that nothing stands at.
+QString FreeNumberedOutputPath(const QString& resultFolder, const QString& inputPath);
+
+// `count` working names beside the output: the input's name without its extension, "tmp",
+// a number from 1 up, ".mp3", skipping names that are taken.
+QStringList FreeWorkingPaths(const QString& resultFolder, const QString& inputPath, int count);

@@ -1,0 +1,77 @@
+#include "convert/TagCopy.h"
+
+#include <QFile>
+
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2framefactory.h>
+#include <taglib/id3v2header.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+
+namespace {
+
+using TagLib::MPEG::File;
+
+TagLib::FileName FileNameOf(const QString& path)
+{
+    return QFile::encodeName(path).constData();
+}
+
+// TagLib writes 2.3 and 2.4; a 2.2 tag is upgraded, as TagLib reads it.
+TagLib::ID3v2::Version WriteVersionOf(const TagLib::ID3v2::Tag& tag)
+{
+    return tag.header()->majorVersion() == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
+}
+
+void CopyFrames(const TagLib::ID3v2::Tag& from, TagLib::ID3v2::Tag& to)
+{
+    // TagLib renders the frames of a 2.3 tag in 2.3 layout and all others in 2.4 layout.
+    TagLib::ID3v2::Header renderedLayout;
+    renderedLayout.setMajorVersion(from.header()->majorVersion() == 3 ? 3 : 4);
+    for (const TagLib::ID3v2::Frame* frame : from.frameList()) {
+        if (TagLib::ID3v2::Frame* copy =
+                TagLib::ID3v2::FrameFactory::instance()->createFrame(frame->render(), &renderedLayout))
+            to.addFrame(copy);
+    }
+}
+
+void CopyId3v1(const TagLib::ID3v1::Tag& from, TagLib::ID3v1::Tag& to)
+{
+    to.setTitle(from.title());
+    to.setArtist(from.artist());
+    to.setAlbum(from.album());
+    to.setYear(from.year());
+    to.setComment(from.comment());
+    to.setTrack(from.track());
+    to.setGenreNumber(from.genreNumber());
+}
+
+}  // namespace
+
+QString CopyTags(const QString& source, const QString& target)
+{
+    File input(FileNameOf(source), false);
+    if (!input.isOpen() || !input.isValid())
+        return TagCopyReason::InputUnreadable;
+    // A tag whose size runs past the audio leaves TagLib no audio frame after it.
+    const bool damaged = input.hasID3v2Tag() && input.firstFrameOffset() < 0;
+
+    File output(FileNameOf(target), false);
+    if (!output.isOpen() || !output.strip(File::AllTags))
+        return TagCopyReason::ResultUnwritable;
+
+    int tags = File::NoTags;
+    TagLib::ID3v2::Version version = TagLib::ID3v2::v4;
+    if (input.hasID3v2Tag()) {
+        CopyFrames(*input.ID3v2Tag(), *output.ID3v2Tag(true));
+        version = WriteVersionOf(*input.ID3v2Tag());
+        tags |= File::ID3v2;
+    }
+    if (input.hasID3v1Tag()) {
+        CopyId3v1(*input.ID3v1Tag(), *output.ID3v1Tag(true));
+        tags |= File::ID3v1;
+    }
+    if (tags != File::NoTags && !output.save(tags, TagLib::File::StripOthers, version, TagLib::File::DoNotDuplicate))
+        return TagCopyReason::ResultUnwritable;
+    return damaged ? TagCopyReason::DamagedTag : QString();
+}

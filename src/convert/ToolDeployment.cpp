@@ -1,0 +1,78 @@
+#include "convert/ToolDeployment.h"
+
+#include "platform/ApplicationError.h"
+#include "platform/PathUtils.h"
+#include "platform/PrivateTempFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QSysInfo>
+
+const QString MissingToolsMessage = QStringLiteral(
+    "SoX with MP3 support and FFmpeg are needed to convert files. Please install the Debian packages sox, "
+    "libsox-fmt-mp3 and ffmpeg, and try again.");
+
+namespace {
+const QString SoxName = QStringLiteral("sox");
+const QString FfmpegName = QStringLiteral("ffmpeg");
+
+// sox lists the file formats it can read and write in its help text.
+bool SoxHandlesMp3(const QString& sox)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(sox, {QStringLiteral("-h")});
+    if (!process.waitForFinished(10000))
+        return false;
+    static const QRegularExpression formatsLine(QStringLiteral("^AUDIO FILE FORMATS:.*\\bmp3\\b"),
+                                                QRegularExpression::MultilineOption);
+    return formatsLine.match(QString::fromLocal8Bit(process.readAll())).hasMatch();
+}
+
+void Stage(const QString& tool, const QString& link)
+{
+    const QFileInfo entry(link);
+    if (entry.isSymLink() && entry.symLinkTarget() == tool)
+        return;
+    if ((entry.exists() || entry.isSymLink()) && !QFile::remove(link))
+        throw ApplicationError(ErrorText::PermissionDenied);
+    if (!QFile::link(tool, link))
+        throw ApplicationError(ErrorText::PermissionDenied);
+}
+}  // namespace
+
+QString DeployTools()
+{
+    const QString sox = QStandardPaths::findExecutable(SoxName);
+    const QString ffmpeg = QStandardPaths::findExecutable(FfmpegName);
+    if (sox.isEmpty() || ffmpeg.isEmpty() || !SoxHandlesMp3(sox))
+        return MissingToolsMessage;
+    Stage(QFileInfo(sox).absoluteFilePath(), StagedSoxPath());
+    Stage(QFileInfo(ffmpeg).absoluteFilePath(), StagedFfmpegPath());
+    return {};
+}
+
+void RemoveSoxTools()
+{
+    QFile::remove(StagedSoxPath());
+}
+
+QString ProcessorAddressWidth()
+{
+    return QSysInfo::currentCpuArchitecture().contains(QStringLiteral("64")) ? QStringLiteral("64")
+                                                                             : QStringLiteral("32");
+}
+
+QString StagedSoxPath()
+{
+    return PrivateTempFolder() + u'/' + SoxName;
+}
+
+QString StagedFfmpegPath()
+{
+    return PrivateTempFolder() + u'/' + FfmpegName;
+}

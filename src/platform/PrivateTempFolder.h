@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The temporary folder: TEMP when it is set and not empty, else the system's temporary folder.
+QString TemporaryFolder();
+
+// The user's own working folder inside the temporary folder, where the staged tools and the
+// probe's output live. It is made with mode 0700 when missing. A folder of that name that is a
+// symbolic link, is not a folder, or belongs to another user is refused: this throws
+// ApplicationError, and nothing is written there.
+QString PrivateTempFolder();
