@@ -1,8 +1,8 @@
 #!/bin/sh
-# Draws the program's own pointer images: the hand shown over buttons (HAND-M.CUR, a PNG
-# image, which the program loads by content) and the cursor shown while an entry of the
-# file list is dragged (drag.ico). Run it when the drawings change; the results are
-# committed under resources/.
+# Draws the program's own images: the hand shown over buttons (HAND-M.CUR, a PNG image,
+# which the program loads by content), the cursor shown while an entry of the file list is
+# dragged (drag.ico) and the window's icon (brevanto.png: a raised bass and a raised treble
+# curve). Run it when the drawings change; the results are committed under resources/.
 set -e
 out="$(dirname "$0")/../resources"
 convert -size 32x32 xc:none -stroke black -strokewidth 1 -fill white \
@@ -16,3 +16,8 @@ convert -size 32x32 xc:none -stroke black -strokewidth 1 -fill white \
 convert -size 32x32 xc:none -stroke black -strokewidth 1 -fill white \
   -draw "path 'M 16,1 L 22,8 L 18,8 L 18,24 L 22,24 L 16,31 L 10,24 L 14,24 L 14,8 L 10,8 Z'" \
   "ico:$out/drag.ico"
+convert -size 64x64 xc:none -fill "#1f4e79" -stroke none -draw "roundrectangle 2,2 61,61 10,10" \
+  -fill "#2e75b6" -draw "circle 32,32 32,10" \
+  -fill none -stroke "#ffd966" -strokewidth 4 -draw "path 'M 8,18 L 18,18 C 26,18 26,32 34,32 L 56,32'" \
+  -stroke "#9dc3e6" -strokewidth 4 -draw "path 'M 8,44 L 30,44 C 38,44 38,24 46,24 L 56,24'" \
+  "png:$out/brevanto.png"

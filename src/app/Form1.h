@@ -9,6 +9,7 @@
 
 class CaptionProgressBar;
 class FileListView;
+class PointerFeedback;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -41,6 +42,8 @@ public:
     void RefreshBassCaption();
     void RefreshTrebleCaption();
 
+    // Removes the selected file-list entry (Delete key or double-click); refused while busy.
+    void RemoveSelectedEntry();
     bool IsBusy() const;
     // True while a batch runs; a press of "Start Converting" then does nothing.
     bool IsConverting() const { return conversion_.IsConverting(); }
@@ -71,13 +74,33 @@ private:
     void BuildLayout();
     void SetTabOrder();
     void ConnectConversionHandlers();
+    void SetUpPointerFeedback();
+    void ConnectEffectHandlers();
+    void ConnectFileListHandlers();
     void ConnectFolderHandlers();
 
     Dialogs& dialogs_;
+    // Start-up steps.
+    void ApplySkin();
+    void LoadHandPointer();
+    void FillBitrateBox();
+    void LoadOutputOption(QRadioButton* option, bool selected);
+
+    // Change handling of the effect and output controls.
+    void Slider1_Change();
+    void Slider2_Change();
+    void Combo1_Change();
+    void Combo1_Click();
+    void OutputOption_Click();
+    void Text1_Change();
+    void SelectBitrateEntryMatchingText();
+
     QString programFolder_;
     QString applicationTitle_;
     BatchConversion conversion_{*this, *this, dialogs_, applicationTitle_};
 
+    QString lastBrowseFolder_;
+    PointerFeedback* pointerFeedback_ = nullptr;
     QPushButton* command1_ = nullptr;
     FileListView* fileList_ = nullptr;
     CaptionProgressBar* progressBar_ = nullptr;

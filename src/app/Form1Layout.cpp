@@ -1,5 +1,6 @@
 #include "app/CaptionProgressBar.h"
 #include "app/Form1.h"
+#include "app/PointerFeedback.h"
 #include "filelist/FileListView.h"
 
 #include <QComboBox>
@@ -61,6 +62,9 @@ Form1::Form1(Dialogs& dialogs, QString programFolder, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     BuildLayout();
     SetTabOrder();
+    SetUpPointerFeedback();
+    ConnectEffectHandlers();
+    ConnectFileListHandlers();
     ConnectConversionHandlers();
     ConnectFolderHandlers();
 }
@@ -81,6 +85,7 @@ void Form1::BuildLayout()
     command1_->setFont(font);
 
     fileList_ = Place(new FileListView(this), "ListView1", Twips(120, 120, 7800, 2535));
+    fileList_->SetDragCursorFile(programFolder_ + QStringLiteral("/drag.ico"));
     fileList_->setToolTip(QStringLiteral("Drag and drop files here. Double-click item to remove it. "
                                          "Move | line to right and out of window to reveal full names."));
 
@@ -135,4 +140,19 @@ void Form1::SetTabOrder()
                                 browseButton_};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+    // The off-window button takes the first focus, so no visible control shows it.
+    command1_->setFocus();
+}
+
+void Form1::SetUpPointerFeedback()
+{
+    pointerFeedback_ = new PointerFeedback(*this);
+    const QList<QWidget*> buttons{addFilesButton_, startButton_,   addFolderButton_,
+                                  clearButton_,    samplesButton_, browseButton_};
+    const QList<QWidget*> areas{this,         folderFrame_,     saveFrame_,       bassFrame_,
+                                bitrateFrame_, trebleFrame_,    outputFolderBox_, fileList_->viewport()};
+    for (QWidget* button : buttons)
+        pointerFeedback_->ShowHandOver(button);
+    for (QWidget* area : areas)
+        pointerFeedback_->ShowArrowOver(area);
 }

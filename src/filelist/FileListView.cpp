@@ -2,11 +2,37 @@
 
 #include "platform/ApplicationError.h"
 
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+// The dropped paths when the drag carries local files and nothing else; none otherwise.
+QStringList LocalFilePaths(const QMimeData* data)
+{
+    QStringList paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+}  // namespace
+
 FileListView::FileListView(QWidget* parent) : QTreeWidget(parent)
 {
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setColumnCount(1);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    // The column keeps its own width; the user widens it by dragging its divider.
+    header()->setStretchLastSection(false);
+    viewport()->setMouseTracking(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
 }
 
 int FileListView::Count() const
@@ -39,4 +65,49 @@ bool FileListView::ListContains(const QString& text) const
 void FileListView::Clear()
 {
     clear();
+}
+
+void FileListView::RemoveSelected()
+{
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    if (!selected.isEmpty())
+        delete selected.first();
+}
+
+void FileListView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete)
+        emit RemoveSelectedRequested();
+    else
+        QTreeWidget::keyPressEvent(event);
+}
+
+void FileListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseDoubleClickEvent(event);
+    emit RemoveSelectedRequested();
+}
+
+void FileListView::dragEnterEvent(QDragEnterEvent* event)
+{
+    dragMoveEvent(event);
+}
+
+void FileListView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (LocalFilePaths(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void FileListView::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = LocalFilePaths(event->mimeData());
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit PathsDropped(paths);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QTreeWidget>
 
 // The list of input files: one column, each entry's text the full path of one input file,
@@ -16,4 +17,35 @@ public:
     void Append(const QString& path);
     bool ListContains(const QString& text) const;
     void Clear();
+    void RemoveSelected();
+    // The pointer image shown over the list while an entry is dragged; the arrow when the
+    // file is missing.
+    void SetDragCursorFile(const QString& path) { dragCursorFile_ = path; }
+
+signals:
+    // The Delete key or a double-click asks to remove the selected entry.
+    void RemoveSelectedRequested();
+    // Local files and folders dropped onto the list, in the order the drag lists them.
+    void PathsDropped(const QStringList& paths);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Drag reorder: the pressed entry's text travels with the pointer, one swap per step.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BeginDrag();
+    void DragStep(const QPoint& position, qreal screenY);
+    void ScrollNear(int index, qreal screenY);
+
+    bool mouseIsDown_ = false;
+    // Follows the dragged text; invalid once its entry is removed or the list is cleared.
+    QPersistentModelIndex dragItem_;
+    QString dragCursorFile_;
 };

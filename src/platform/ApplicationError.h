@@ -18,10 +18,12 @@ private:
 // The descriptions of the failures that the program's own steps raise.
 namespace ErrorText {
 inline const QString TypeMismatch = QStringLiteral("Type mismatch");
+inline const QString Overflow = QStringLiteral("Overflow");
 inline const QString InvalidArgument = QStringLiteral("Invalid procedure call or argument");
 inline const QString FileNotFound = QStringLiteral("File not found");
 inline const QString PathNotFound = QStringLiteral("Path not found");
 inline const QString PermissionDenied = QStringLiteral("Permission denied");
+inline const QString PathFileAccessError = QStringLiteral("Path/File access error");
 inline const QString SubscriptOutOfRange = QStringLiteral("Subscript out of range");
 inline const QString InvalidPicture = QStringLiteral("Invalid picture");
 }  // namespace ErrorText

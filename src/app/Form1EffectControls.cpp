@@ -1,0 +1,118 @@
+#include "app/ErrorReport.h"
+#include "app/Form1.h"
+#include "settings/SettingConversion.h"
+#include "settings/SettingsStore.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+
+namespace {
+// "Bass" at 0, "Bass Increase +6 dB" above, "Bass Decrease -6 dB" below.
+QString AmountCaption(const QString& baseWord, int amount)
+{
+    if (amount > 0)
+        return baseWord + QStringLiteral(" Increase +") + QString::number(amount) + QStringLiteral(" dB");
+    if (amount < 0)
+        return baseWord + QStringLiteral(" Decrease ") + QString::number(amount) + QStringLiteral(" dB");
+    return baseWord;
+}
+}  // namespace
+
+void Form1::ConnectEffectHandlers()
+{
+    // Every user movement of a slider (drag, key, wheel, click on the groove) triggers an
+    // action; a value the program sets does not, so start-up refreshes the captions itself.
+    connect(bassSlider_, &QSlider::actionTriggered, this, &Form1::RefreshBassCaption);
+    connect(trebleSlider_, &QSlider::actionTriggered, this, &Form1::RefreshTrebleCaption);
+    connect(bassSlider_, &QSlider::valueChanged, this, &Form1::Slider1_Change);
+    connect(trebleSlider_, &QSlider::valueChanged, this, &Form1::Slider2_Change);
+
+    // Typed text is taken as it stands, so no completion changes it behind the user's back.
+    bitrateBox_->setCompleter(nullptr);
+    connect(bitrateBox_, &QComboBox::currentTextChanged, this, &Form1::Combo1_Change);
+    connect(bitrateBox_, &QComboBox::activated, this, &Form1::Combo1_Click);
+
+    connect(saveToFolderOption_, &QRadioButton::clicked, this, &Form1::OutputOption_Click);
+    connect(saveBesideOriginalOption_, &QRadioButton::clicked, this, &Form1::OutputOption_Click);
+    connect(outputFolderBox_, &QLineEdit::textChanged, this, &Form1::Text1_Change);
+    connect(browseButton_, &QPushButton::clicked, this, &Form1::PushButton7_Click);
+}
+
+// The slider's position is what the user sees; during an action its value follows after.
+void Form1::RefreshBassCaption()
+{
+    bassFrame_->setTitle(AmountCaption(QStringLiteral("Bass"), bassSlider_->sliderPosition()));
+}
+
+void Form1::RefreshTrebleCaption()
+{
+    trebleFrame_->setTitle(AmountCaption(QStringLiteral("Treble"), trebleSlider_->sliderPosition()));
+}
+
+void Form1::Slider1_Change()
+{
+    SaveSetting(SettingKey::Gain, QString::number(bassSlider_->value()));
+}
+
+void Form1::Slider2_Change()
+{
+    SaveSetting(SettingKey::Treble, QString::number(trebleSlider_->value()));
+}
+
+void Form1::Combo1_Change()
+{
+    SelectBitrateEntryMatchingText();
+    SaveSetting(SettingKey::Kbps, bitrateBox_->currentText());
+}
+
+void Form1::Combo1_Click()
+{
+    SaveSetting(SettingKey::Kbps, bitrateBox_->currentText());
+}
+
+// The entry whose text equals the box's text is the selected one; a text that matches no
+// entry leaves none selected. The text itself, and where the user is typing in it, stay.
+void Form1::SelectBitrateEntryMatchingText()
+{
+    const QString text = bitrateBox_->currentText();
+    const int entry = bitrateBox_->findText(text);
+    if (entry == bitrateBox_->currentIndex())
+        return;
+    QLineEdit* edit = bitrateBox_->lineEdit();
+    const int cursorPosition = edit->cursorPosition();
+    const QSignalBlocker blockBox(bitrateBox_);
+    const QSignalBlocker blockEdit(edit);
+    bitrateBox_->setCurrentIndex(entry);
+    edit->setText(text);
+    edit->setCursorPosition(cursorPosition);
+}
+
+void Form1::OutputOption_Click()
+{
+    SaveSetting(SettingKey::Option1, TruthText(saveToFolderOption_->isChecked()));
+    SaveSetting(SettingKey::Option2, TruthText(saveBesideOriginalOption_->isChecked()));
+    folderFrame_->setEnabled(saveToFolderOption_->isChecked());
+}
+
+void Form1::Text1_Change()
+{
+    SaveSetting(SettingKey::OutputFolder, outputFolderBox_->text());
+}
+
+void Form1::PushButton7_Click()
+{
+    NumberedProcedure procedure(dialogs_, ErrorLocation::PushButton7_Click);
+    QString chosen;
+    procedure.Line(100, [&] { lastBrowseFolder_ = GetSetting(SettingKey::LastFolderDot, QString()); });
+    procedure.Line(102, [&] { chosen = dialogs_.BrowseForFolder(QStringLiteral("Please select folder:"), lastBrowseFolder_); });
+    if (chosen.isEmpty())
+        return;
+    procedure.Line(104, [&] { lastBrowseFolder_ = chosen; });
+    procedure.Line(106, [&] { SaveSetting(SettingKey::LastFolderDot, chosen); });
+    procedure.Line(108, [&] { outputFolderBox_->setText(chosen.endsWith(u'/') ? chosen : chosen + u'/'); });
+}

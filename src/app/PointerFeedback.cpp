@@ -1,0 +1,43 @@
+#include "app/PointerFeedback.h"
+
+#include "app/Form1.h"
+
+#include <QMouseEvent>
+
+PointerFeedback::PointerFeedback(Form1& window) : QObject(&window), window_(window)
+{
+}
+
+void PointerFeedback::ShowHandOver(QWidget* widget)
+{
+    Watch(widget, true);
+}
+
+void PointerFeedback::ShowArrowOver(QWidget* widget)
+{
+    Watch(widget, false);
+}
+
+void PointerFeedback::Watch(QWidget* widget, bool hand)
+{
+    showsHand_.insert(widget, hand);
+    widget->setMouseTracking(true);
+    widget->installEventFilter(this);
+}
+
+bool PointerFeedback::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseMove || window_.IsBusy())
+        return false;
+    // A move that a child passed on to its parent belongs to the child, which has its own
+    // pointer or none.
+    const QPointF position = static_cast<QMouseEvent*>(event)->globalPosition();
+    QWidget* under = window_.childAt(window_.mapFromGlobal(position).toPoint());
+    if ((under ? under : &window_) != watched)
+        return false;
+    if (showsHand_.value(watched) && hand_)
+        window_.setCursor(*hand_);
+    else
+        window_.setCursor(Qt::ArrowCursor);
+    return false;
+}

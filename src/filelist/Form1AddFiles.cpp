@@ -1,0 +1,53 @@
+#include "app/ErrorReport.h"
+#include "app/Form1.h"
+#include "filelist/FileListView.h"
+#include "platform/PathUtils.h"
+
+#include <QFileInfo>
+
+namespace {
+// What the selected names may take together, as the dialog's answer holds them.
+constexpr qsizetype SelectedNamesCapacity = 30000;
+
+const QString TooManyFilesText = QStringLiteral(
+    "You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button.");
+
+// The folder the dialog reports for a chosen file: without a trailing "/", except the root.
+QString SelectedFolder(const QString& path)
+{
+    return QFileInfo(path).path();
+}
+
+// The dialog's answer for the selection: the folder, then each name after a separator.
+qsizetype SelectedNamesLength(const QStringList& paths)
+{
+    qsizetype length = SelectedFolder(paths.first()).size();
+    for (const QString& path : paths)
+        length += 1 + FileNameOfPath(path).size();
+    return length;
+}
+}  // namespace
+
+void Form1::PushButton1_Click()
+{
+    NumberedProcedure procedure(dialogs_, ErrorLocation::PushButton1_Click);
+    QStringList chosen;
+    procedure.Line(100, [&] {
+        chosen = dialogs_.OpenFiles(QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
+                                    QStringLiteral("MP3 File (*.mp3)"));
+    });
+    if (chosen.isEmpty())
+        return;
+    if (SelectedNamesLength(chosen) > SelectedNamesCapacity) {
+        dialogs_.ShowMessage(ApplicationTitle(), TooManyFilesText, Dialogs::Icon::None);
+        return;
+    }
+    if (chosen.size() == 1) {
+        procedure.Line(102, [&] { fileList_->Append(chosen.first()); });
+        return;
+    }
+    for (const QString& path : chosen)
+        procedure.Line(104, [&] {
+            fileList_->Append(CollapseBackslashes(SelectedFolder(path) + u'/' + FileNameOfPath(path)));
+        });
+}
