@@ -39,6 +39,7 @@ public:
     void PushButton4_Click();
     void PushButton5_Click();
     void PushButton7_Click();
+    void ListView1_OLEDragDrop(const QStringList& paths);
     void RefreshBassCaption();
     void RefreshTrebleCaption();
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/Dialogs.h"
+
+#include <QString>
+#include <QStringList>
+
+// The folder routines shared by the folder scan, drag and drop and the sample files.
+// Folder paths in a collection end in "/".
+
+// Appends to `folders` the sub-folders of its folders, as paths ending in "/"; with
+// `recurse`, every level below too, each level after the one above it. A folder that may
+// not be read or has vanished is removed, so that its own files are not scanned. No folder
+// is taken twice, however it is reached, so symbolic-link loops end. Pumps window events.
+void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs);
+
+// The names of the files in `folder` (with or without a trailing "/") that match the
+// wildcard `pattern`: "*" any run of characters, "?" any one, letter case ignored, and a
+// trailing ".*" also matching names without a dot, so "*.*" matches every name.
+QStringList ListFilesInFolder(const QString& folder, const QString& pattern);
+
+// Whether a folder name holds a control character (below 32 or from 127 to 159), a "?",
+// or a character that cannot be written in the system's encoding.
+bool HasUnsafeChars(const QString& name);
+
+// The paths of the files that a walk of `folders` adds, folder by folder in order, each
+// folder's files matching `pattern` in listing order: not names beginning with "~", not
+// files that have vanished, and not files that are exactly hidden + archive.
+QStringList FilesOfFolders(const QStringList& folders, const QString& pattern);

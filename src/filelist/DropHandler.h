@@ -1,0 +1,13 @@
+#pragma once
+
+#include "app/Dialogs.h"
+
+#include <QStringList>
+
+class FileListView;
+
+// Adds the paths dropped onto the list, in the order they were dropped: a file as it is,
+// a folder as every file in it and in the folders below it. One folder collection serves
+// the whole drop, so a later folder's walk covers the earlier folders again. A path that
+// has vanished since the drag began is skipped.
+void AddDroppedPaths(FileListView& list, const QStringList& paths, Dialogs& dialogs);

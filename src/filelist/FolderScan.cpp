@@ -1,0 +1,42 @@
+#include "app/ErrorReport.h"
+#include "app/Form1.h"
+#include "filelist/AddFolder.h"
+#include "filelist/FileListView.h"
+#include "settings/SettingsStore.h"
+
+namespace {
+const QString ExtensionPrompt = QStringLiteral(
+    "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc files, etc.)");
+const QString FolderPrompt = QStringLiteral("Please select folder:");
+}  // namespace
+
+void Form1::PushButton3_Click()
+{
+    NumberedProcedure procedure(dialogs_, ErrorLocation::PushButton3_Click);
+    QString extension;
+    QString folder;
+    QStringList folders;
+    procedure.Line(100, [&] {
+        extension = dialogs_.InputBox(ApplicationTitle(), ExtensionPrompt,
+                                      GetSetting(SettingKey::Extension, QStringLiteral("mp3")));
+    });
+    if (extension.isEmpty())
+        return;
+    procedure.Line(102, [&] { SaveSetting(SettingKey::Extension, extension); });
+    procedure.Line(104, [&] {
+        folder = dialogs_.BrowseForFolder(FolderPrompt, GetSetting(SettingKey::LastFolder, QString()));
+    });
+    if (folder.isEmpty())
+        return;
+    procedure.Line(106, [&] { SaveSetting(SettingKey::LastFolder, folder); });
+    procedure.Line(108, [&] { SetBusyPointer(true); });
+    procedure.Line(110, [&] {
+        folders = QStringList{folder + u'/'};
+        GetSubDirectories2016(folders, true, dialogs_);
+    });
+    procedure.Line(112, [&] {
+        for (const QString& path : FilesOfFolders(folders, QStringLiteral("*.") + extension))
+            fileList_->Append(path);
+    });
+    procedure.Line(114, [&] { SetBusyPointer(false); });
+}

@@ -1,0 +1,36 @@
+#include "platform/FileAttributes.h"
+
+#include "platform/ApplicationError.h"
+
+#include <QFileInfo>
+
+namespace {
+// The last name of a path, ignoring trailing separators; empty for the root.
+QString LastName(const QString& path)
+{
+    qsizetype end = path.size();
+    while (end > 0 && path.at(end - 1) == u'/')
+        --end;
+    const QString trimmed = path.left(end);
+    return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
+}
+}  // namespace
+
+int AttributesOf(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || (!info.exists() && !info.isSymLink()))
+        throw ApplicationError(ErrorText::FileNotFound);
+    int attributes = 0;
+    if (info.isDir())
+        attributes |= FileAttribute::Directory;
+    else if (info.isFile())
+        attributes |= FileAttribute::Archive;
+    if (info.isSymLink())
+        attributes |= FileAttribute::ReparsePoint;
+    if (LastName(path).startsWith(u'.'))
+        attributes |= FileAttribute::Hidden;
+    if (info.exists() && !info.isWritable())
+        attributes |= FileAttribute::ReadOnly;
+    return attributes;
+}

@@ -1,0 +1,64 @@
+#include "FolderTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+void MakeFile(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot make %s", qPrintable(path));
+}
+
+void MakeLink(const QString& target, const QString& link)
+{
+    QDir().mkpath(QFileInfo(link).absolutePath());
+    if (!QFile::link(target, link))
+        qFatal("cannot link %s", qPrintable(link));
+}
+
+namespace {
+constexpr unsigned PermissionOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+bool ReadCapabilities(__user_cap_data_struct (&data)[2])
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return syscall(SYS_capget, &header, data) == 0;
+}
+
+bool WriteCapabilities(__user_cap_data_struct (&data)[2])
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return syscall(SYS_capset, &header, data) == 0;
+}
+}  // namespace
+
+PermissionsEnforced::PermissionsEnforced()
+{
+    __user_cap_data_struct data[2]{};
+    if (!ReadCapabilities(data) || (data[0].effective & PermissionOverrides) == 0)
+        return;
+    effective_[0] = data[0].effective;
+    effective_[1] = data[1].effective;
+    data[0].effective &= ~PermissionOverrides;
+    if (!WriteCapabilities(data))
+        qFatal("cannot set aside the permission overrides");
+    changed_ = true;
+}
+
+PermissionsEnforced::~PermissionsEnforced()
+{
+    if (!changed_)
+        return;
+    __user_cap_data_struct data[2]{};
+    ReadCapabilities(data);
+    data[0].effective = effective_[0];
+    data[1].effective = effective_[1];
+    WriteCapabilities(data);
+}
