@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// How much louder the low band (below 400 Hz) is than the high band (above 6 kHz), in dB,
+// measured with sox's sinc filter and stats.
+double LowOverHighDb(const QString& path);
+
+// The stream's bit rate in kb/s and its sample rate in Hz as ffprobe reads them; 0 when unreadable.
+int Mp3KilobitRate(const QString& path);
+int Mp3SampleRate(const QString& path);
+
+// A two-tone MP3 for spectrum checks: 40 Hz and 10 kHz at equal level, `seconds` long.
+void MakeTwoToneMp3(const QString& path, int kbps = 128, int seconds = 2);

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "convert/BatchInterfaces.h"
+#include "platform/ApplicationError.h"
+
+#include <QList>
+#include <QStringList>
+
+// The window's choices as plain values, for driving the batch without a window.
+struct ListedControls : BatchControls {
+    int bass = 0;
+    int treble = 0;
+    QString bitrate = QStringLiteral("128 kbps");  // a "kbps" entry, or "Same bit rate as input file"
+    bool saveToFolder = true;
+    QString folder;
+    QStringList files;
+
+    int BassAmount() const override { return bass; }
+    int TrebleAmount() const override { return treble; }
+    int BitrateIndex() const override { return bitrate.contains(QStringLiteral("kbps")) ? 1 : 0; }
+    QString BitrateText() const override { return bitrate; }
+    bool SaveToFolderSelected() const override { return saveToFolder; }
+    bool SaveBesideOriginalSelected() const override { return !saveToFolder; }
+    QString OutputFolderText() const override { return folder; }
+    int FileCount() const override { return int(files.size()); }
+    QString FileText(int index) const override
+    {
+        if (index < 1 || index > files.size())
+            throw ApplicationError(ErrorText::InvalidArgument);
+        return files.at(index - 1);
+    }
+};
+
+// Records every caption and value shown, and passes them on to `inner` when there is one.
+struct RecordingProgress : BatchProgress {
+    explicit RecordingProgress(BatchProgress* inner = nullptr) : inner(inner) {}
+
+    BatchProgress* inner;
+    double value = 0;
+    QString caption = QStringLiteral("Progress Bar");
+    bool busy = false;
+    QStringList captions;
+    QList<double> values;
+    QList<bool> pointers;
+
+    double ProgressValue() const override { return inner ? inner->ProgressValue() : value; }
+    void SetProgressValue(double newValue) override
+    {
+        value = newValue;
+        values.append(newValue);
+        if (inner)
+            inner->SetProgressValue(newValue);
+    }
+    QString ProgressCaption() const override { return inner ? inner->ProgressCaption() : caption; }
+    void SetProgressCaption(const QString& newCaption) override
+    {
+        caption = newCaption;
+        captions.append(newCaption);
+        if (inner)
+            inner->SetProgressCaption(newCaption);
+    }
+    void SetBusyPointer(bool newBusy) override
+    {
+        busy = newBusy;
+        pointers.append(newBusy);
+        if (inner)
+            inner->SetBusyPointer(newBusy);
+    }
+};

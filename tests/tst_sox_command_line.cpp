@@ -1,0 +1,123 @@
+#include "BatchFixture.h"
+#include "FakeTool.h"
+#include "ScriptedDialogs.h"
+#include "TestEnvironment.h"
+#include "convert/BatchConversion.h"
+#include "convert/SoxCommandLine.h"
+
+#include <QDir>
+#include <QTest>
+
+class SoxCommandLineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void passesSplitTheAmountIntoStepsOfAtMost20dB_data();
+    void passesSplitTheAmountIntoStepsOfAtMost20dB();
+    void onePassIsOneArgumentVector();
+    void batchRunsSoxWithTheseExactArguments_data();
+    void batchRunsSoxWithTheseExactArguments();
+};
+
+void SoxCommandLineTest::passesSplitTheAmountIntoStepsOfAtMost20dB_data()
+{
+    QTest::addColumn<int>("amount");
+    QTest::addColumn<QString>("pass0");
+    QTest::addColumn<QString>("pass1");
+    QTest::newRow("1") << 1 << "" << "+1";
+    QTest::newRow("15") << 15 << "" << "+15";
+    QTest::newRow("19") << 19 << "" << "+19";
+    QTest::newRow("20") << 20 << "+0" << "+20";
+    QTest::newRow("25") << 25 << "+5" << "+20";
+    QTest::newRow("40") << 40 << "+20" << "+20";
+    QTest::newRow("-1") << -1 << "" << "-1";
+    QTest::newRow("-15") << -15 << "" << "-15";
+    QTest::newRow("-19") << -19 << "" << "-19";
+    QTest::newRow("-20") << -20 << "0" << "-20";
+    QTest::newRow("-25") << -25 << "-5" << "-20";
+    QTest::newRow("-40") << -40 << "-20" << "-20";
+}
+
+void SoxCommandLineTest::passesSplitTheAmountIntoStepsOfAtMost20dB()
+{
+    QFETCH(int, amount);
+    QFETCH(QString, pass0);
+    QFETCH(QString, pass1);
+    const auto expected = [](const QString& pass) {
+        return pass.isEmpty() ? QStringList() : QStringList{QStringLiteral("treble"), pass};
+    };
+    const std::array<QStringList, 2> passes = PassArguments(TrebleEffect, amount);
+    QCOMPARE(passes[0], expected(pass0));
+    QCOMPARE(passes[1], expected(pass1));
+}
+
+void SoxCommandLineTest::onePassIsOneArgumentVector()
+{
+    QCOMPARE(SoxPassArguments(QStringLiteral("/m/a b.mp3"), QStringLiteral("8"), QStringLiteral("/m/a b1.mp3"),
+                              {QStringLiteral("bass"), QStringLiteral("+15")}),
+             (QStringList{"-G", "/m/a b.mp3", "-C", "8", "/m/a b1.mp3", "gain", "bass", "+15"}));
+}
+
+void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments_data()
+{
+    QTest::addColumn<int>("bass");
+    QTest::addColumn<int>("treble");
+    QTest::addColumn<QString>("bitrate");
+    // Each run as: source, bit rate, target, effect, amount; "IN" is the input, the other names
+    // lie in the output folder.
+    QTest::addColumn<QStringList>("runs");
+    QTest::newRow("bass 25") << 25 << 0 << "128 kbps"
+                             << QStringList{"IN 128 songtmp1.mp3 bass +5", "songtmp2.mp3 128 songtmp4.mp3 bass +20"};
+    QTest::newRow("bass 5, treble -5")
+        << 5 << -5 << "128 kbps"
+        << QStringList{"IN 128 songtmp4.mp3 bass +5", "songtmp3.mp3 128 songtmp4.mp3 treble -5"};
+    QTest::newRow("bass -40, treble 40")
+        << -40 << 40 << "64 kbps"
+        << QStringList{"IN 64 songtmp1.mp3 bass -20", "songtmp2.mp3 64 songtmp4.mp3 bass -20",
+                       "songtmp3.mp3 64 songtmp1.mp3 treble +20", "songtmp2.mp3 64 songtmp4.mp3 treble +20"};
+    QTest::newRow("treble 20") << 0 << 20 << "128 kbps"
+                               << QStringList{"IN 128 songtmp1.mp3 treble +0", "songtmp2.mp3 128 songtmp4.mp3 treble +20"};
+    QTest::newRow("treble -20, 8 kbps")
+        << 0 << -20 << "8 kbps" << QStringList{"IN 8 songtmp1.mp3 treble 0", "songtmp2.mp3 8 songtmp4.mp3 treble -20"};
+    QTest::newRow("bass -1, same rate as input") << -1 << 0 << "Same bit rate as input file"
+                                                 << QStringList{"IN 96 songtmp4.mp3 bass -1"};
+}
+
+void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments()
+{
+    QFETCH(int, bass);
+    QFETCH(int, treble);
+    QFETCH(QString, bitrate);
+    QFETCH(QStringList, runs);
+    TestEnvironment environment;
+    const QString input = environment.Path(QStringLiteral("in/song.mp3"));
+    MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")}, 96);
+    const QString outFolder = environment.Path(QStringLiteral("out/"));
+    const QString log = environment.Path(QStringLiteral("sox.log"));
+    WriteLoggingSox(environment.Path(QStringLiteral("bin")), log);
+    const PathPrepend path(environment.Root() + QStringLiteral("/bin"));
+
+    ListedControls controls;
+    controls.bass = bass;
+    controls.treble = treble;
+    controls.bitrate = bitrate;
+    controls.folder = outFolder;
+    controls.files = {input};
+    RecordingProgress progress;
+    ScriptedDialogs dialogs;
+    const QString title = QStringLiteral("Brevanto");
+    BatchConversion(controls, progress, dialogs, title).PushButton2_Click();
+
+    QList<QStringList> expected;
+    for (const QString& run : runs) {
+        const QStringList piece = run.split(u' ');
+        const auto place = [&](const QString& name) { return name == QStringLiteral("IN") ? input : outFolder + name; };
+        expected.append({"-G", place(piece[0]), "-C", piece[1], place(piece[2]), "gain", piece[3], piece[4]});
+    }
+    QCOMPARE(LoggedRuns(log), expected);
+    QCOMPARE(dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
+    QCOMPARE(QDir(outFolder).entryList(QDir::Files), QStringList{QStringLiteral("song.mp3")});
+}
+
+QTEST_GUILESS_MAIN(SoxCommandLineTest)
+#include "tst_sox_command_line.moc"
