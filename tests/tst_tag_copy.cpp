@@ -1,0 +1,136 @@
+#include "TaggedMp3.h"
+#include "TestEnvironment.h"
+
+#include "convert/TagCopy.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+// One real bass pass, as the batch runs it.
+void RunSoxPass(const QString& source, const QString& target)
+{
+    QString output;
+    const int code = RunTool(QStringLiteral("sox"),
+                             {QStringLiteral("-G"), source, QStringLiteral("-C"), QStringLiteral("128"), target,
+                              QStringLiteral("gain"), QStringLiteral("bass"), QStringLiteral("+5")},
+                             &output);
+    QVERIFY2(code == 0, qPrintable(output));
+}
+
+}  // namespace
+
+class TagCopyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void resultCarriesExactlyTheInputsTags_data();
+    void resultCarriesExactlyTheInputsTags();
+    void untaggedInputGivesUntaggedResult();
+    void damagedTagKeepsAudioAndGivesReason();
+    void unusableFileGivesReason_data();
+    void unusableFileGivesReason();
+};
+
+void TagCopyTest::resultCarriesExactlyTheInputsTags_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("ID3v2.3") << 3;
+    QTest::newRow("ID3v2.4") << 4;
+}
+
+void TagCopyTest::resultCarriesExactlyTheInputsTags()
+{
+    QFETCH(int, version);
+    TestEnvironment env;
+    const QString input = env.Path(QStringLiteral("in/Ünïcødé song.mp3"));
+    const QString result = env.Path(QStringLiteral("out/Ünïcødé song.mp3"));
+    MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("300")});
+    WriteFullTagSet(input, version);
+    RunSoxPass(input, result);
+    // The pass writes tags of its own, which must not survive.
+    QVERIFY(RenderedId3v2Frames(result) != RenderedId3v2Frames(input));
+    const QByteArray audio = AudioBytes(result);
+    QVERIFY(!audio.isEmpty());
+
+    QCOMPARE(CopyTags(input, result), QString());
+
+    QCOMPARE(Id3v2Version(result), version);
+    QCOMPARE(RenderedId3v2Frames(result), RenderedId3v2Frames(input));
+    QCOMPARE(RenderedId3v2Frames(result).size(), 11);
+    QCOMPARE(RenderedId3v1(result), RenderedId3v1(input));
+    QCOMPARE(AudioBytes(result), audio);
+}
+
+void TagCopyTest::untaggedInputGivesUntaggedResult()
+{
+    TestEnvironment env;
+    const QString input = env.Path(QStringLiteral("in/plain.mp3"));
+    const QString result = env.Path(QStringLiteral("out/plain.mp3"));
+    MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("300")});
+    QCOMPARE(Id3v2Version(input), 0);
+    RunSoxPass(input, result);
+    // Whatever tags the result carries go, also ones a pass never wrote itself.
+    WriteFullTagSet(result, 3);
+    const QByteArray audio = AudioBytes(result);
+
+    QCOMPARE(CopyTags(input, result), QString());
+
+    QCOMPARE(Id3v2Version(result), 0);
+    QCOMPARE(RenderedId3v1(result), QByteArray());
+    QCOMPARE(AudioBytes(result), audio);
+    QCOMPARE(QFileInfo(result).size(), audio.size());
+}
+
+void TagCopyTest::damagedTagKeepsAudioAndGivesReason()
+{
+    TestEnvironment env;
+    const QString input = env.Path(QStringLiteral("in/damaged.mp3"));
+    const QString result = env.Path(QStringLiteral("out/damaged.mp3"));
+    MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("300")});
+    WriteFullTagSet(input, 3);
+    RunSoxPass(input, result);
+    // The tag's size field (synchsafe, bytes 6 to 9) now claims far more than the file holds.
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(6));
+    file.write(QByteArray("\x7f\x7f\x7f\x7f", 4));
+    file.close();
+    const QByteArray audio = AudioBytes(result);
+
+    QCOMPARE(CopyTags(input, result), TagCopyReason::DamagedTag);
+
+    QCOMPARE(AudioBytes(result), audio);
+    // What TagLib could still read is carried over; the pass's own tags are gone.
+    QCOMPARE(RenderedId3v2Frames(result).size(), 11);
+    QCOMPARE(RenderedId3v1(result), RenderedId3v1(input));
+}
+
+void TagCopyTest::unusableFileGivesReason_data()
+{
+    QTest::addColumn<bool>("sourceMissing");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("input missing") << true << TagCopyReason::InputUnreadable;
+    QTest::newRow("result missing") << false << TagCopyReason::ResultUnwritable;
+}
+
+void TagCopyTest::unusableFileGivesReason()
+{
+    QFETCH(bool, sourceMissing);
+    QFETCH(QString, reason);
+    TestEnvironment env;
+    const QString existing = env.Path(QStringLiteral("song.mp3"));
+    MakeMp3(existing, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("300")});
+    WriteFullTagSet(existing, 4);
+    const QString missing = env.Path(QStringLiteral("missing.mp3"));
+
+    if (sourceMissing)
+        QCOMPARE(CopyTags(missing, existing), reason);
+    else
+        QCOMPARE(CopyTags(existing, missing), reason);
+    QVERIFY(!QFileInfo::exists(missing));
+}
+
+QTEST_GUILESS_MAIN(TagCopyTest)
+#include "tst_tag_copy.moc"
