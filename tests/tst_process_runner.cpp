@@ -1,0 +1,160 @@
+#include "BatchFixture.h"
+#include "TestEnvironment.h"
+#include "convert/Shell32.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+#include <cerrno>
+
+namespace {
+ChildCommand Shell(const QString& script)
+{
+    return {QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, {}};
+}
+}  // namespace
+
+class ProcessRunnerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void quickChildCountsOneCycleThenRestoresTheCaption();
+    void exitCodeAndErrorStreamComeBack();
+    void errorFileIsEmptiedAndFilled();
+    void missingProgramIsAStartFailureWithoutCaption();
+    void valueStepsFollowTheWorkedTable_data();
+    void valueStepsFollowTheWorkedTable();
+    void longChildCountsBehindTheLabelAfterFiveSeconds();
+    void windowEventsRunWhileTheChildRuns();
+    void runnerWakesAsSoonAsTheChildEnds();
+    void endRunningChildEndsTheWait();
+};
+
+void ProcessRunnerTest::quickChildCountsOneCycleThenRestoresTheCaption()
+{
+    RecordingProgress bar;
+    QCOMPARE(RunAndWait({QStringLiteral("true"), {}, {}}, bar), 0);
+    QCOMPARE(bar.captions, (QStringList{"Please wait.. 1", "Progress Bar"}));
+
+    RecordingProgress batchBar;
+    QCOMPARE(RunAndWaitWithProgress({QStringLiteral("true"), {}, {}}, &batchBar, QStringLiteral("Processing: a.mp3"),
+                                    25, 4),
+             0);
+    QCOMPARE(batchBar.captions, QStringList{"Processing: a.mp3"});
+    QVERIFY(batchBar.values.isEmpty());
+
+    RecordingProgress unlabelled;
+    RunAndWaitWithProgress({QStringLiteral("true"), {}, {}}, &unlabelled, QString(), 0, 1);
+    QCOMPARE(unlabelled.captions, QStringList{"Progress Bar"});
+}
+
+void ProcessRunnerTest::exitCodeAndErrorStreamComeBack()
+{
+    RecordingProgress bar;
+    QByteArray errors;
+    QCOMPARE(RunAndWaitWithProgress(Shell(QStringLiteral("echo 'sox FAIL formats: no' >&2; exit 2")), &bar,
+                                    QString(), 0, 1, &errors),
+             2);
+    QCOMPARE(errors, QByteArray("sox FAIL formats: no\n"));
+    QCOMPARE(RunAndWaitWithProgress(Shell(QStringLiteral("exit 3")), nullptr, QString(), 0, 1), 3);
+}
+
+void ProcessRunnerTest::errorFileIsEmptiedAndFilled()
+{
+    TestEnvironment environment;
+    const QString file = environment.Path(QStringLiteral("out.txt"));
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older and much longer text\n");
+    }
+    ChildCommand command = Shell(QStringLiteral("echo 'to the error stream' >&2; echo 'to the output'"));
+    command.errorFile = file;
+    RecordingProgress bar;
+    RunAndWait(command, bar);
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("to the error stream\n"));
+}
+
+void ProcessRunnerTest::missingProgramIsAStartFailureWithoutCaption()
+{
+    RecordingProgress bar;
+    const ChildCommand missing{QStringLiteral("/no/such/program"), {}, {}};
+    QCOMPARE(RunAndWait(missing, bar), -2147221504 + ENOENT);
+    QCOMPARE(RunAndWaitWithProgress(missing, &bar, QStringLiteral("label"), 0, 1), -2147221504 + ENOENT);
+    QVERIFY(IsStartFailure(RunAndWait({QStringLiteral("no-such-program-anywhere"), {}, {}}, bar)));
+    QVERIFY(bar.captions.isEmpty());
+}
+
+void ProcessRunnerTest::valueStepsFollowTheWorkedTable_data()
+{
+    QTest::addColumn<int>("fileCount");
+    QTest::addColumn<int>("startValue");
+    QTest::addColumn<QList<double>>("values");  // at cycles 50, 200, 350, ...
+    QTest::newRow("1 file") << 1 << 0 << QList<double>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 90};
+    QTest::newRow("4 files, halves to even") << 4 << 25 << QList<double>{25, 27, 29, 31, 33, 35, 37, 39, 41, 43, 45, 47, 48, 48};
+    QTest::newRow("3 files") << 3 << 0 << QList<double>{0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 30};
+    QTest::newRow("20 files") << 20 << 40 << QList<double>{40, 40, 40};
+    QTest::newRow("last of 4 passes 100") << 4 << 100 << QList<double>{100, 102, 104};
+}
+
+void ProcessRunnerTest::valueStepsFollowTheWorkedTable()
+{
+    QFETCH(int, fileCount);
+    QFETCH(int, startValue);
+    QFETCH(QList<double>, values);
+    QList<double> shown;
+    for (qsizetype step = 0; step < values.size(); ++step)
+        shown.append(ProgressValueAtCycle(50 + 150 * int(step), startValue, fileCount));
+    QCOMPARE(shown, values);
+}
+
+void ProcessRunnerTest::longChildCountsBehindTheLabelAfterFiveSeconds()
+{
+    RecordingProgress bar;
+    QCOMPARE(RunAndWaitWithProgress(Shell(QStringLiteral("sleep 5.4")), &bar, QStringLiteral("Processing: a.mp3"), 25,
+                                    4),
+             0);
+    QVERIFY2(bar.captions.size() >= 2, qPrintable(bar.captions.join(u'|')));
+    QCOMPARE(bar.captions.first(), QStringLiteral("Processing: a.mp3, Please wait.. 0"));
+    for (qsizetype i = 0; i + 1 < bar.captions.size(); ++i)
+        QCOMPARE(bar.captions.at(i), QStringLiteral("Processing: a.mp3, Please wait.. %1").arg(i));
+    QCOMPARE(bar.captions.last(), QStringLiteral("Processing: a.mp3"));
+    QCOMPARE(bar.values, QList<double>{25});
+}
+
+void ProcessRunnerTest::windowEventsRunWhileTheChildRuns()
+{
+    bool handled = false;
+    QTimer::singleShot(50, this, [&] { handled = true; });
+    RecordingProgress bar;
+    RunAndWait(Shell(QStringLiteral("sleep 0.4")), bar);
+    QVERIFY(handled);
+    QVERIFY(bar.captions.size() >= 4);
+}
+
+void ProcessRunnerTest::runnerWakesAsSoonAsTheChildEnds()
+{
+    // Sleeping out every 100 ms cycle would take at least a second for ten quick children.
+    QElapsedTimer clock;
+    clock.start();
+    for (int run = 0; run < 10; ++run)
+        RunAndWaitWithProgress({QStringLiteral("true"), {}, {}}, nullptr, QString(), 0, 1);
+    QVERIFY2(clock.elapsed() < 900, qPrintable(QString::number(clock.elapsed())));
+}
+
+void ProcessRunnerTest::endRunningChildEndsTheWait()
+{
+    QTimer::singleShot(200, this, [] { EndRunningChild(); });
+    QElapsedTimer clock;
+    clock.start();
+    RecordingProgress bar;
+    QCOMPARE(RunAndWaitWithProgress(Shell(QStringLiteral("sleep 30")), &bar, QStringLiteral("label"), 0, 1), -1);
+    QVERIFY(clock.elapsed() < 5000);
+}
+
+QTEST_GUILESS_MAIN(ProcessRunnerTest)
+#include "tst_process_runner.moc"
