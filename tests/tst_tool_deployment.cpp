@@ -1,0 +1,158 @@
+#include "FakeTool.h"
+#include "TestEnvironment.h"
+#include "convert/ToolDeployment.h"
+#include "platform/ApplicationError.h"
+#include "platform/PrivateTempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+QString ExpectedPrivateFolder(const TestEnvironment& environment)
+{
+    return environment.Temp() + QStringLiteral("/brevanto-") + QString::number(getuid());
+}
+
+mode_t Mode(const QString& path)
+{
+    struct stat status {};
+    lstat(QFile::encodeName(path).constData(), &status);
+    return status.st_mode & 07777;
+}
+}  // namespace
+
+class ToolDeploymentTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void privateFolderIsTheUsersAlone();
+    void privateFolderOfAnotherKindIsRefused_data();
+    void privateFolderOfAnotherKindIsRefused();
+    void toolsAreStagedAsLinksAndSoxIsRemovedAfterwards();
+    void entriesThatPointElsewhereAreReplaced();
+    void missingToolsGiveTheInstallMessage_data();
+    void missingToolsGiveTheInstallMessage();
+    void addressWidthFollowsTheProcessor();
+};
+
+void ToolDeploymentTest::privateFolderIsTheUsersAlone()
+{
+    TestEnvironment environment;
+    const QString folder = ExpectedPrivateFolder(environment);
+    QCOMPARE(PrivateTempFolder(), folder);
+    QCOMPARE(Mode(folder), mode_t(0700));
+    chmod(QFile::encodeName(folder).constData(), 0755);
+    QCOMPARE(PrivateTempFolder(), folder);
+    QCOMPARE(Mode(folder), mode_t(0700));
+
+    qputenv("TEMP", "");
+    QCOMPARE(TemporaryFolder(), QDir::tempPath());
+}
+
+void ToolDeploymentTest::privateFolderOfAnotherKindIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("symbolic link") << "link";
+    QTest::newRow("another user's folder") << "foreign";
+    QTest::newRow("plain file") << "file";
+}
+
+void ToolDeploymentTest::privateFolderOfAnotherKindIsRefused()
+{
+    QFETCH(QString, kind);
+    TestEnvironment environment;
+    const QString folder = ExpectedPrivateFolder(environment);
+    const QString elsewhere = environment.Path(QStringLiteral("elsewhere"));
+    QDir().mkpath(elsewhere);
+    if (kind == QStringLiteral("link")) {
+        QVERIFY(QFile::link(elsewhere, folder));
+    } else if (kind == QStringLiteral("foreign")) {
+        QVERIFY(QDir().mkdir(folder));
+        if (chown(QFile::encodeName(folder).constData(), getuid() + 1, getgid()) != 0)
+            QSKIP("changing a folder's owner needs root");
+    } else {
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY_THROWS_EXCEPTION(ApplicationError, PrivateTempFolder());
+    QVERIFY_THROWS_EXCEPTION(ApplicationError, DeployTools());
+    QVERIFY(QDir(elsewhere).isEmpty());
+}
+
+void ToolDeploymentTest::toolsAreStagedAsLinksAndSoxIsRemovedAfterwards()
+{
+    TestEnvironment environment;
+    QCOMPARE(DeployTools(), QString());
+    const QString folder = ExpectedPrivateFolder(environment);
+    QCOMPARE(QFileInfo(folder + QStringLiteral("/sox")).symLinkTarget(), QStringLiteral("/usr/bin/sox"));
+    QCOMPARE(QFileInfo(folder + QStringLiteral("/ffmpeg")).symLinkTarget(), QStringLiteral("/usr/bin/ffmpeg"));
+    QCOMPARE(StagedSoxPath(), folder + QStringLiteral("/sox"));
+    QCOMPARE(StagedFfmpegPath(), folder + QStringLiteral("/ffmpeg"));
+    RemoveSoxTools();
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("ffmpeg")});
+    QCOMPARE(DeployTools(), QString());
+    QVERIFY(QFileInfo(folder + QStringLiteral("/sox")).isSymLink());
+}
+
+void ToolDeploymentTest::entriesThatPointElsewhereAreReplaced()
+{
+    TestEnvironment environment;
+    const QString folder = PrivateTempFolder();
+    {
+        QFile empty(folder + QStringLiteral("/sox"));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::link(QStringLiteral("/bin/true"), folder + QStringLiteral("/ffmpeg")));
+    QCOMPARE(DeployTools(), QString());
+    QCOMPARE(QFileInfo(folder + QStringLiteral("/sox")).symLinkTarget(), QStringLiteral("/usr/bin/sox"));
+    QCOMPARE(QFileInfo(folder + QStringLiteral("/ffmpeg")).symLinkTarget(), QStringLiteral("/usr/bin/ffmpeg"));
+}
+
+void ToolDeploymentTest::missingToolsGiveTheInstallMessage_data()
+{
+    QTest::addColumn<bool>("withSox");
+    QTest::addColumn<bool>("soxReadsMp3");
+    QTest::addColumn<bool>("withFfmpeg");
+    QTest::newRow("no sox") << false << false << true;
+    QTest::newRow("sox without MP3") << true << false << true;
+    QTest::newRow("no ffmpeg") << true << true << false;
+}
+
+void ToolDeploymentTest::missingToolsGiveTheInstallMessage()
+{
+    QFETCH(bool, withSox);
+    QFETCH(bool, soxReadsMp3);
+    QFETCH(bool, withFfmpeg);
+    TestEnvironment environment;
+    const QString bin = environment.Path(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    if (withSox && soxReadsMp3)
+        QVERIFY(QFile::link(QStringLiteral("/usr/bin/sox"), bin + QStringLiteral("/sox")));
+    else if (withSox)
+        WriteScript(bin + QStringLiteral("/sox"), QStringLiteral("echo 'AUDIO FILE FORMATS: aiff au wav'"));
+    if (withFfmpeg)
+        QVERIFY(QFile::link(QStringLiteral("/usr/bin/ffmpeg"), bin + QStringLiteral("/ffmpeg")));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8());
+    const QString message = DeployTools();
+    qputenv("PATH", oldPath);
+    QCOMPARE(message, QStringLiteral("SoX with MP3 support and FFmpeg are needed to convert files. Please install the "
+                                     "Debian packages sox, libsox-fmt-mp3 and ffmpeg, and try again."));
+    QVERIFY(!QFileInfo::exists(PrivateTempFolder() + QStringLiteral("/sox")));
+}
+
+void ToolDeploymentTest::addressWidthFollowsTheProcessor()
+{
+    const bool wide = QSysInfo::currentCpuArchitecture().contains(QStringLiteral("64"));
+    QCOMPARE(ProcessorAddressWidth(), wide ? QStringLiteral("64") : QStringLiteral("32"));
+    QCOMPARE(ProcessorAddressWidth(), QString::number(QSysInfo::WordSize));
+}
+
+QTEST_GUILESS_MAIN(ToolDeploymentTest)
+#include "tst_tool_deployment.moc"
