@@ -121,11 +121,13 @@ void Form1::FillBitrateBox()
     bitrateBox_->setCurrentIndex(-1);
 }
 
-// Loading a value that differs from what the option shows runs its click handling.
+// Loading a value that changes the option runs its click handling. The selected option of
+// the pair cannot be unselected by itself: selecting the other one does that.
 void Form1::LoadOutputOption(QRadioButton* option, bool selected)
 {
     if (option->isChecked() == selected)
         return;
     option->setChecked(selected);
-    OutputOption_Click();
+    if (option->isChecked() == selected)
+        OutputOption_Click();
 }

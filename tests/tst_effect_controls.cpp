@@ -1,0 +1,225 @@
+#include "TestEnvironment.h"
+#include "TestWindow.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+
+class EffectControlsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void captionsFollowTheSliderWhileItMoves_data();
+    void captionsFollowTheSliderWhileItMoves();
+    void keysAndProgramValuesOnTheSlider();
+    void everyKindOfChangeIsStoredAndComesBackAfterARestart();
+    void bitrateTextSelectsTheMatchingEntry_data();
+    void bitrateTextSelectsTheMatchingEntry();
+    void optionsEnableTheFolderBoxAndStoreAPair();
+    void browseForTheOutputFolder_data();
+    void browseForTheOutputFolder();
+    void cancelledBrowseChangesNothing();
+};
+
+void EffectControlsTest::captionsFollowTheSliderWhileItMoves_data()
+{
+    QTest::addColumn<QString>("slider");
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QList<int>>("positions");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("bass up and back") << "Slider1" << "Frame3" << "Gain" << QList<int>{1, 2, 3, 2, 1, 0}
+                                      << QStringList{"Bass Increase +1 dB", "Bass Increase +2 dB",
+                                                     "Bass Increase +3 dB", "Bass Increase +2 dB",
+                                                     "Bass Increase +1 dB", "Bass"};
+    QTest::newRow("treble to its left end") << "Slider2" << "Frame5" << "Treble" << QList<int>{-1, -39, -40}
+                                            << QStringList{"Treble Decrease -1 dB", "Treble Decrease -39 dB",
+                                                           "Treble Decrease -40 dB"};
+}
+
+// Dragging the handle: the slider is held down and its position moves step by step.
+void EffectControlsTest::captionsFollowTheSliderWhileItMoves()
+{
+    QFETCH(QString, slider);
+    QFETCH(QString, frame);
+    QFETCH(QString, key);
+    QFETCH(QList<int>, positions);
+    QFETCH(QStringList, captions);
+    TestEnvironment environment;
+    TestWindow window;
+    window.Start();
+    auto* control = window.Find<QSlider>(slider);
+    control->setSliderDown(true);
+    QStringList shown;
+    for (int position : positions) {
+        control->setSliderPosition(position);
+        shown.append(window.Find<QGroupBox>(frame)->title());
+        QCOMPARE(environment.Stored(key), QString::number(position));
+    }
+    control->setSliderDown(false);
+    QCOMPARE(shown, captions);
+    QCOMPARE(environment.Stored(key), QString::number(positions.last()));
+}
+
+void EffectControlsTest::keysAndProgramValuesOnTheSlider()
+{
+    TestEnvironment environment;
+    TestWindow window;
+    window.Start();
+    auto* slider = window.Find<QSlider>("Slider1");
+    auto* frame = window.Find<QGroupBox>("Frame3");
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Right);
+    QCOMPARE(frame->title(), QStringLiteral("Bass Increase +1 dB"));
+    QTest::keyClick(slider, Qt::Key_End);
+    QCOMPARE(frame->title(), QStringLiteral("Bass Increase +40 dB"));
+    QCOMPARE(environment.Stored(QStringLiteral("Gain")), QStringLiteral("40"));
+    // A value set by the program is stored, but only a movement refreshes the caption.
+    slider->setValue(-6);
+    QCOMPARE(environment.Stored(QStringLiteral("Gain")), QStringLiteral("-6"));
+    QCOMPARE(frame->title(), QStringLiteral("Bass Increase +40 dB"));
+    window.form->RefreshBassCaption();
+    QCOMPARE(frame->title(), QStringLiteral("Bass Decrease -6 dB"));
+}
+
+void EffectControlsTest::everyKindOfChangeIsStoredAndComesBackAfterARestart()
+{
+    TestEnvironment environment;
+    {
+        TestWindow window;
+        window.Start();
+        window.Find<QSlider>("Slider1")->setValue(-12);
+        window.Find<QSlider>("Slider2")->setValue(9);
+        auto* bitrate = window.Find<QComboBox>("Combo1");
+        bitrate->setCurrentIndex(0);
+        emit bitrate->activated(0);
+        QCOMPARE(environment.Stored(QStringLiteral("kbps")), QStringLiteral("Same bit rate as input file"));
+        auto* folder = window.Find<QLineEdit>("Text1");
+        folder->clear();
+        folder->setFocus();
+        QTest::keyClicks(folder, QStringLiteral("/mu"));
+        // Each keystroke stores the text typed so far.
+        QCOMPARE(environment.Stored(QStringLiteral("Output Folder")), QStringLiteral("/mu"));
+        window.Find<QRadioButton>("Option2")->click();
+    }
+    QCOMPARE(environment.Stored(QStringLiteral("Gain")), QStringLiteral("-12"));
+    QCOMPARE(environment.Stored(QStringLiteral("Treble")), QStringLiteral("9"));
+    QCOMPARE(environment.Stored(QStringLiteral("Option1")), QStringLiteral("False"));
+    QCOMPARE(environment.Stored(QStringLiteral("Option2")), QStringLiteral("True"));
+    TestWindow restarted;
+    restarted.Start();
+    QVERIFY(restarted.dialogs.shown.isEmpty());
+    QCOMPARE(restarted.Find<QSlider>("Slider1")->value(), -12);
+    QCOMPARE(restarted.Find<QGroupBox>("Frame3")->title(), QStringLiteral("Bass Decrease -12 dB"));
+    QCOMPARE(restarted.Find<QGroupBox>("Frame5")->title(), QStringLiteral("Treble Increase +9 dB"));
+    QCOMPARE(restarted.Find<QComboBox>("Combo1")->currentIndex(), 0);
+    QCOMPARE(restarted.Find<QLineEdit>("Text1")->text(), QStringLiteral("/mu"));
+    QVERIFY(restarted.Find<QRadioButton>("Option2")->isChecked());
+    QVERIFY(!restarted.Find<QGroupBox>("Frame1")->isEnabled());
+}
+
+void EffectControlsTest::bitrateTextSelectsTheMatchingEntry_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("entry");
+    QTest::newRow("an entry typed over a picked one") << "320 kbps" << "64 kbps" << 11;
+    QTest::newRow("a text of no entry") << "320 kbps" << "100 kbps" << -1;
+    QTest::newRow("letter case differs") << "320 kbps" << "64 KBPS" << -1;
+    QTest::newRow("an entry typed over a stored free text") << "99" << "8 kbps" << 18;
+}
+
+void EffectControlsTest::bitrateTextSelectsTheMatchingEntry()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(int, entry);
+    TestEnvironment environment;
+    environment.Store(QStringLiteral("kbps"), stored);
+    TestWindow window;
+    window.Start();
+    auto* bitrate = window.Find<QComboBox>("Combo1");
+    QCOMPARE(bitrate->currentIndex(), bitrate->findText(stored));
+    QCOMPARE(bitrate->currentText(), stored);
+    bitrate->lineEdit()->selectAll();
+    bitrate->setFocus();
+    QTest::keyClicks(bitrate, typed);
+    QCOMPARE(bitrate->currentText(), typed);
+    QCOMPARE(bitrate->currentIndex(), entry);
+    QCOMPARE(window.form->BitrateIndex(), entry);
+    QCOMPARE(environment.Stored(QStringLiteral("kbps")), typed);
+
+    TestWindow restarted;
+    restarted.Start();
+    QCOMPARE(restarted.Find<QComboBox>("Combo1")->currentIndex(), entry);
+    QCOMPARE(restarted.form->BitrateText(), typed);
+}
+
+void EffectControlsTest::optionsEnableTheFolderBoxAndStoreAPair()
+{
+    TestEnvironment environment;
+    TestWindow window;
+    window.Start();
+    auto* folder = window.Find<QLineEdit>("Text1");
+    folder->setText(QStringLiteral("/keep/"));
+    QTest::mouseClick(window.Find<QRadioButton>("Option2"), Qt::LeftButton);
+    QCOMPARE(environment.Stored(QStringLiteral("Option1")), QStringLiteral("False"));
+    QCOMPARE(environment.Stored(QStringLiteral("Option2")), QStringLiteral("True"));
+    QVERIFY(!folder->isEnabled());
+    QVERIFY(!window.Find<QPushButton>("PushButton7")->isEnabled());
+    QTest::mouseClick(window.Find<QRadioButton>("Option1"), Qt::LeftButton);
+    QCOMPARE(environment.Stored(QStringLiteral("Option1")), QStringLiteral("True"));
+    QCOMPARE(environment.Stored(QStringLiteral("Option2")), QStringLiteral("False"));
+    QVERIFY(folder->isEnabled());
+    QVERIFY(window.Find<QPushButton>("PushButton7")->isEnabled());
+    QCOMPARE(folder->text(), QStringLiteral("/keep/"));
+}
+
+void EffectControlsTest::browseForTheOutputFolder_data()
+{
+    QTest::addColumn<QString>("returned");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("a folder") << "/music/out" << "/music/out/";
+    QTest::newRow("the root") << "/" << "/";
+    QTest::newRow("already with its separator") << "/music/" << "/music/";
+}
+
+void EffectControlsTest::browseForTheOutputFolder()
+{
+    QFETCH(QString, returned);
+    QFETCH(QString, box);
+    TestEnvironment environment;
+    environment.Store(QStringLiteral("LastFolderDot"), QStringLiteral("/earlier"));
+    TestWindow window;
+    window.Start();
+    window.dialogs.folderAnswers = {returned};
+    QTest::mouseClick(window.Find<QPushButton>("PushButton7"), Qt::LeftButton);
+    QCOMPARE(window.dialogs.shown.size(), 1);
+    QCOMPARE(window.dialogs.shown[0].kind, ScriptedDialogs::Kind::BrowseForFolder);
+    QCOMPARE(window.dialogs.shown[0].title, QStringLiteral("Please select folder:"));
+    QCOMPARE(window.dialogs.shown[0].extra, QStringLiteral("/earlier"));
+    QCOMPARE(window.Find<QLineEdit>("Text1")->text(), box);
+    QCOMPARE(environment.Stored(QStringLiteral("Output Folder")), box);
+    QCOMPARE(environment.Stored(QStringLiteral("LastFolderDot")), returned);
+}
+
+void EffectControlsTest::cancelledBrowseChangesNothing()
+{
+    TestEnvironment environment;
+    environment.Store(QStringLiteral("Output Folder"), QStringLiteral("/out/"));
+    TestWindow window;
+    window.Start();
+    QTest::mouseClick(window.Find<QPushButton>("PushButton7"), Qt::LeftButton);
+    QCOMPARE(window.dialogs.shown.size(), 1);
+    QCOMPARE(window.dialogs.shown[0].extra, QString());
+    QCOMPARE(window.Find<QLineEdit>("Text1")->text(), QStringLiteral("/out/"));
+    QCOMPARE(environment.Stored(QStringLiteral("Output Folder")), QStringLiteral("/out/"));
+    QCOMPARE(environment.Stored(QStringLiteral("LastFolderDot")), QStringLiteral("<missing>"));
+}
+
+QTEST_MAIN(EffectControlsTest)
+#include "tst_effect_controls.moc"

@@ -1,0 +1,240 @@
+#include "TestEnvironment.h"
+#include "TestWindow.h"
+
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+// A screen position between the two scroll thresholds, where a drag step never scrolls.
+constexpr qreal NeutralScreenY = 335;
+
+QStringList Texts(const QTreeWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts.append(list->topLevelItem(i)->text(0));
+    return texts;
+}
+
+QPoint CentreOf(QTreeWidget* list, int row)
+{
+    return list->visualItemRect(list->topLevelItem(row)).center();
+}
+
+// One mouse-move step of a drag over `row` with the pointer at `screenY` on the screen.
+void DragOver(QTreeWidget* list, int row, qreal screenY = NeutralScreenY)
+{
+    const QPoint position = CentreOf(list, row);
+    QMouseEvent move(QEvent::MouseMove, position, QPointF(list->viewport()->mapToGlobal(position).x(), screenY),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &move);
+}
+
+bool IsShown(QTreeWidget* list, int row)
+{
+    return list->viewport()->rect().intersects(list->visualItemRect(list->topLevelItem(row)));
+}
+}  // namespace
+
+class FileListTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void deleteKeyAndDoubleClickRemoveTheSelectedEntry();
+    void removalIsRefusedWhenBusyEmptyOrNothingSelected();
+    void clearListRemovesEveryEntry();
+    void draggedEntryTravelsDownTheList();
+    void equalTextsAreNeverSwapped();
+    void dragCursorDuringTheDrag();
+    void dragAfterItsEntryWasRemovedDoesNothing();
+    void swapsScrollAtTheScreenThresholds_data();
+    void swapsScrollAtTheScreenThresholds();
+
+private:
+    std::unique_ptr<TestEnvironment> environment_;
+    std::unique_ptr<TestWindow> window_;
+    QTreeWidget* list_ = nullptr;
+
+    void Fill(const QStringList& texts);
+};
+
+void FileListTest::init()
+{
+    environment_ = std::make_unique<TestEnvironment>();
+    window_ = std::make_unique<TestWindow>();
+    window_->Start();
+    list_ = window_->Find<QTreeWidget>("ListView1");
+}
+
+void FileListTest::cleanup()
+{
+    window_.reset();
+    environment_.reset();
+}
+
+void FileListTest::Fill(const QStringList& texts)
+{
+    window_->dialogs.openFilesAnswers.append(texts);
+    window_->form->PushButton1_Click();
+}
+
+void FileListTest::deleteKeyAndDoubleClickRemoveTheSelectedEntry()
+{
+    Fill({"/m/1.mp3", "/m/2.mp3", "/m/3.mp3", "/m/4.mp3"});
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 1));
+    QTest::keyClick(list_, Qt::Key_Delete);
+    QCOMPARE(Texts(list_), (QStringList{"/m/1.mp3", "/m/3.mp3", "/m/4.mp3"}));
+    QTest::keyClick(list_, Qt::Key_A);
+    QCOMPARE(list_->topLevelItemCount(), 3);
+    QTest::mouseDClick(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 2));
+    QCOMPARE(Texts(list_), (QStringList{"/m/1.mp3", "/m/3.mp3"}));
+    QVERIFY(window_->dialogs.shown.size() == 1);
+}
+
+void FileListTest::removalIsRefusedWhenBusyEmptyOrNothingSelected()
+{
+    QTest::keyClick(list_, Qt::Key_Delete);
+    QTest::mouseDClick(list_->viewport(), Qt::LeftButton, {}, {20, 20});
+    QCOMPARE(list_->topLevelItemCount(), 0);
+
+    Fill({"/m/1.mp3", "/m/2.mp3"});
+    list_->clearSelection();
+    QTest::keyClick(list_, Qt::Key_Delete);
+    QCOMPARE(list_->topLevelItemCount(), 2);
+
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 0));
+    window_->form->SetBusyPointer(true);
+    QTest::keyClick(list_, Qt::Key_Delete);
+    QTest::mouseDClick(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 0));
+    QCOMPARE(list_->topLevelItemCount(), 2);
+    window_->form->SetBusyPointer(false);
+    QTest::keyClick(list_, Qt::Key_Delete);
+    QCOMPARE(Texts(list_), QStringList{"/m/2.mp3"});
+}
+
+void FileListTest::clearListRemovesEveryEntry()
+{
+    Fill({"/m/a.mp3"});
+    Fill({"/m/a.mp3"});
+    QCOMPARE(Texts(list_), (QStringList{"/m/a.mp3", "/m/a.mp3"}));
+    window_->form->SetBusyPointer(true);
+    QTest::mouseClick(window_->Find<QPushButton>("PushButton4"), Qt::LeftButton);
+    QCOMPARE(list_->topLevelItemCount(), 0);
+    QVERIFY(window_->dialogs.MessageTexts().isEmpty());
+}
+
+void FileListTest::draggedEntryTravelsDownTheList()
+{
+    Fill({"/m/1.mp3", "/m/2.mp3", "/m/3.mp3", "/m/4.mp3", "/m/5.mp3", "/m/6.mp3"});
+    QTest::mousePress(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 1));
+    for (int row : {2, 3, 4})
+        DragOver(list_, row);
+    QTest::mouseRelease(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 4));
+    QCOMPARE(Texts(list_), (QStringList{"/m/1.mp3", "/m/3.mp3", "/m/4.mp3", "/m/5.mp3", "/m/2.mp3", "/m/6.mp3"}));
+    QCOMPARE(list_->selectedItems(), QList<QTreeWidgetItem*>{list_->topLevelItem(4)});
+    // Moves without the button held reorder nothing.
+    DragOver(list_, 0);
+    QCOMPARE(list_->topLevelItem(0)->text(0), QStringLiteral("/m/1.mp3"));
+}
+
+void FileListTest::equalTextsAreNeverSwapped()
+{
+    Fill({"/m/a.mp3", "/m/a.mp3", "/m/b.mp3"});
+    QTest::mousePress(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 0));
+    DragOver(list_, 1, 400);
+    QCOMPARE(Texts(list_), (QStringList{"/m/a.mp3", "/m/a.mp3", "/m/b.mp3"}));
+    QCOMPARE(list_->selectedItems(), QList<QTreeWidgetItem*>{list_->topLevelItem(0)});
+    // The dragged entry is still the first, so a different text swaps with it.
+    DragOver(list_, 2);
+    QTest::mouseRelease(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 2));
+    QCOMPARE(Texts(list_), (QStringList{"/m/b.mp3", "/m/a.mp3", "/m/a.mp3"}));
+}
+
+void FileListTest::dragCursorDuringTheDrag()
+{
+    Fill({"/m/1.mp3", "/m/2.mp3"});
+    QTest::mousePress(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 0));
+    QCOMPARE(list_->viewport()->cursor().shape(), Qt::BitmapCursor);
+    QTest::mouseRelease(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 0));
+    // Released, the list shows the window's pointer again.
+    QVERIFY(!list_->viewport()->testAttribute(Qt::WA_SetCursor));
+
+    TestWindow withoutImage(environment_->Path(QStringLiteral("empty-program-folder")));
+    withoutImage.Start();
+    auto* otherList = withoutImage.Find<QTreeWidget>("ListView1");
+    withoutImage.dialogs.openFilesAnswers.append({"/m/1.mp3"});
+    withoutImage.form->PushButton1_Click();
+    QTest::mousePress(otherList->viewport(), Qt::LeftButton, {}, CentreOf(otherList, 0));
+    QCOMPARE(otherList->viewport()->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseRelease(otherList->viewport(), Qt::LeftButton, {}, CentreOf(otherList, 0));
+}
+
+void FileListTest::dragAfterItsEntryWasRemovedDoesNothing()
+{
+    Fill({"/m/1.mp3", "/m/2.mp3", "/m/3.mp3"});
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 1));
+    QTest::keyClick(list_, Qt::Key_Delete);
+    const QPoint emptySpace(20, list_->viewport()->height() - 5);
+    QTest::mousePress(list_->viewport(), Qt::LeftButton, {}, emptySpace);
+    DragOver(list_, 0);
+    DragOver(list_, 1);
+    QTest::mouseRelease(list_->viewport(), Qt::LeftButton, {}, emptySpace);
+    QCOMPARE(Texts(list_), (QStringList{"/m/1.mp3", "/m/3.mp3"}));
+
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 0));
+    window_->form->PushButton4_Click();
+    Fill({"/m/x.mp3", "/m/y.mp3"});
+    QTest::mousePress(list_->viewport(), Qt::LeftButton, {}, emptySpace);
+    DragOver(list_, 1);
+    QTest::mouseRelease(list_->viewport(), Qt::LeftButton, {}, emptySpace);
+    QCOMPARE(Texts(list_), (QStringList{"/m/x.mp3", "/m/y.mp3"}));
+}
+
+void FileListTest::swapsScrollAtTheScreenThresholds_data()
+{
+    QTest::addColumn<int>("topRow");    // the first row in view before the drag
+    QTest::addColumn<int>("pressRow");
+    QTest::addColumn<int>("hoverRow");
+    QTest::addColumn<qreal>("screenY");
+    QTest::addColumn<int>("shownRow");  // a row out of view before the step, or -1
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("up at 300 brings the entry before into view") << 3 << 4 << 3 << 300.0 << 2 << true;
+    QTest::newRow("up at 304") << 3 << 4 << 3 << 304.0 << 2 << true;
+    QTest::newRow("at 305 nothing scrolls") << 3 << 4 << 3 << 305.0 << 2 << false;
+    QTest::newRow("at 364 nothing scrolls") << 3 << 4 << 3 << 364.0 << 2 << false;
+    QTest::newRow("onto entry 1 at 300") << 0 << 1 << 0 << 300.0 << -1 << false;
+    QTest::newRow("onto the last entry at 400") << 22 << 28 << 29 << 400.0 << -1 << false;
+}
+
+void FileListTest::swapsScrollAtTheScreenThresholds()
+{
+    QFETCH(int, topRow);
+    QFETCH(int, pressRow);
+    QFETCH(int, hoverRow);
+    QFETCH(qreal, screenY);
+    QFETCH(int, shownRow);
+    QFETCH(bool, scrolls);
+    QStringList texts;
+    for (int i = 1; i <= 30; ++i)
+        texts.append(QStringLiteral("/m/%1.mp3").arg(i));
+    Fill(texts);
+    list_->scrollToItem(list_->topLevelItem(topRow), QAbstractItemView::PositionAtTop);
+    if (shownRow >= 0)
+        QVERIFY(!IsShown(list_, shownRow));
+    const int scrollBefore = list_->verticalScrollBar()->value();
+    QTest::mousePress(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, pressRow));
+    DragOver(list_, hoverRow, screenY);
+    QCOMPARE(list_->topLevelItem(hoverRow)->text(0), texts[pressRow]);
+    QCOMPARE(list_->verticalScrollBar()->value() != scrollBefore, scrolls);
+    if (shownRow >= 0)
+        QCOMPARE(IsShown(list_, shownRow), scrolls);
+    QTest::mouseRelease(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, hoverRow));
+}
+
+QTEST_MAIN(FileListTest)
+#include "tst_file_list.moc"

@@ -1,0 +1,293 @@
+#include "TestEnvironment.h"
+#include "TestWindow.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSlider>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+QString FormLoadReport(const QString& description, int line)
+{
+    return description + QStringLiteral("\r\nin Brevanto2021/08/31.Form1.Form_Load at line ") + QString::number(line)
+           + QStringLiteral("\r\rPlease email screenshot of this message to support@brevanto.com");
+}
+
+// A program folder of the test's own, holding the given files beside a copy of the built one's.
+QString ProgramFolderWith(const TestEnvironment& environment, const QMap<QString, QByteArray>& files)
+{
+    const QString folder = environment.Path(QStringLiteral("program"));
+    QDir().mkpath(folder);
+    for (const QString& name : {QStringLiteral("HAND-M.CUR"), QStringLiteral("drag.ico")})
+        QFile::copy(QStringLiteral(BREVANTO_PROGRAM_DIR "/") + name, folder + u'/' + name);
+    for (auto file = files.begin(); file != files.end(); ++file) {
+        const QString path = environment.Path(QStringLiteral("program/") + file.key());
+        QFile::remove(path);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(file.value()) != file.value().size())
+            qFatal("cannot write %s", qPrintable(path));
+    }
+    return folder;
+}
+}  // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void emptyStoreOpensWithDefaultsAndStoresTheFolder();
+    void storedValuesAreLoaded();
+    void secondOptionStoredDisablesTheFolderBox();
+    void unreadableValuesAreReportedAtTheirLineAndTheRestLoads_data();
+    void unreadableValuesAreReportedAtTheirLineAndTheRestLoads();
+    void numbersAndTruthValuesConvertAsStored_data();
+    void numbersAndTruthValuesConvertAsStored();
+    void titleIconColumnAndFocus();
+    void skinFileTakesTheButtonColourAndItsStyleSheet();
+    void unreadableSkinAndPointerImageAreReported();
+    void brokenSettingsFileStartsWithDefaults();
+    void unwritableStoreNeverStopsAHandler();
+};
+
+void StartupTest::emptyStoreOpensWithDefaultsAndStoresTheFolder()
+{
+    TestEnvironment environment;
+    TestWindow window;
+    window.Start();
+    QVERIFY(window.dialogs.shown.isEmpty());
+    QCOMPARE(window.Find<QLineEdit>("Text1")->text(), environment.Desktop() + u'/');
+    QCOMPARE(window.Find<QSlider>("Slider1")->value(), 0);
+    QCOMPARE(window.Find<QSlider>("Slider2")->value(), 0);
+    QCOMPARE(window.Find<QGroupBox>("Frame3")->title(), QStringLiteral("Bass"));
+    QCOMPARE(window.Find<QGroupBox>("Frame5")->title(), QStringLiteral("Treble"));
+    auto* bitrate = window.Find<QComboBox>("Combo1");
+    QCOMPARE(bitrate->count(), 19);
+    QCOMPARE(bitrate->itemText(0), QStringLiteral("Same bit rate as input file"));
+    QCOMPARE(bitrate->itemText(18), QStringLiteral("8 kbps"));
+    QCOMPARE(bitrate->currentText(), QStringLiteral("128 kbps"));
+    QCOMPARE(bitrate->currentIndex(), 7);
+    QVERIFY(window.Find<QRadioButton>("Option1")->isChecked());
+    QVERIFY(!window.Find<QRadioButton>("Option2")->isChecked());
+    QVERIFY(window.Find<QGroupBox>("Frame1")->isEnabled());
+    // Loading a value that differs from the control's design value stores it back; the
+    // unchanged ones are not written.
+    QCOMPARE(environment.Stored(QStringLiteral("Output Folder")), environment.Desktop() + u'/');
+    QCOMPARE(environment.Stored(QStringLiteral("kbps")), QStringLiteral("128 kbps"));
+    QCOMPARE(environment.Stored(QStringLiteral("Gain")), QStringLiteral("<missing>"));
+    QCOMPARE(environment.Stored(QStringLiteral("Option1")), QStringLiteral("<missing>"));
+}
+
+void StartupTest::storedValuesAreLoaded()
+{
+    TestEnvironment environment;
+    environment.Store(QStringLiteral("Output Folder"), QStringLiteral("/music/out/"));
+    environment.Store(QStringLiteral("Gain"), QStringLiteral("-40"));
+    environment.Store(QStringLiteral("Treble"), QStringLiteral("12"));
+    environment.Store(QStringLiteral("kbps"), QStringLiteral("Same bit rate as input file"));
+    TestWindow window;
+    window.Start();
+    QVERIFY(window.dialogs.shown.isEmpty());
+    QCOMPARE(window.Find<QLineEdit>("Text1")->text(), QStringLiteral("/music/out/"));
+    QCOMPARE(window.Find<QSlider>("Slider1")->value(), -40);
+    QCOMPARE(window.Find<QGroupBox>("Frame3")->title(), QStringLiteral("Bass Decrease -40 dB"));
+    QCOMPARE(window.Find<QGroupBox>("Frame5")->title(), QStringLiteral("Treble Increase +12 dB"));
+    QCOMPARE(window.Find<QComboBox>("Combo1")->currentIndex(), 0);
+    QCOMPARE(window.form->BitrateText(), QStringLiteral("Same bit rate as input file"));
+    QCOMPARE(environment.Stored(QStringLiteral("Gain")), QStringLiteral("-40"));
+}
+
+void StartupTest::secondOptionStoredDisablesTheFolderBox()
+{
+    TestEnvironment environment;
+    environment.Store(QStringLiteral("Option1"), QStringLiteral("False"));
+    environment.Store(QStringLiteral("Option2"), QStringLiteral("True"));
+    environment.Store(QStringLiteral("Output Folder"), QStringLiteral("/music/"));
+    TestWindow window;
+    window.Start();
+    QVERIFY(!window.Find<QRadioButton>("Option1")->isChecked());
+    QVERIFY(window.Find<QRadioButton>("Option2")->isChecked());
+    QVERIFY(!window.Find<QGroupBox>("Frame1")->isEnabled());
+    QVERIFY(!window.Find<QLineEdit>("Text1")->isEnabled());
+    QVERIFY(!window.Find<QPushButton>("PushButton7")->isEnabled());
+    QCOMPARE(window.Find<QLineEdit>("Text1")->text(), QStringLiteral("/music/"));
+    QCOMPARE(environment.Stored(QStringLiteral("Option1")), QStringLiteral("False"));
+    QCOMPARE(environment.Stored(QStringLiteral("Option2")), QStringLiteral("True"));
+}
+
+void StartupTest::unreadableValuesAreReportedAtTheirLineAndTheRestLoads_data()
+{
+    QTest::addColumn<QStringList>("broken");
+    QTest::addColumn<QStringList>("reports");
+    QTest::newRow("Gain") << QStringList{"Gain"} << QStringList{FormLoadReport("Type mismatch", 116)};
+    QTest::newRow("Treble") << QStringList{"Treble"} << QStringList{FormLoadReport("Type mismatch", 118)};
+    QTest::newRow("Option1") << QStringList{"Option1"} << QStringList{FormLoadReport("Type mismatch", 124)};
+    QTest::newRow("two steps, two boxes")
+        << QStringList{"Gain", "Option2"}
+        << QStringList{FormLoadReport("Type mismatch", 116), FormLoadReport("Type mismatch", 124)};
+}
+
+void StartupTest::unreadableValuesAreReportedAtTheirLineAndTheRestLoads()
+{
+    QFETCH(QStringList, broken);
+    QFETCH(QStringList, reports);
+    TestEnvironment environment;
+    environment.Store(QStringLiteral("Gain"), QStringLiteral("7"));
+    environment.Store(QStringLiteral("Treble"), QStringLiteral("-3"));
+    environment.Store(QStringLiteral("kbps"), QStringLiteral("64 kbps"));
+    environment.Store(QStringLiteral("Output Folder"), QStringLiteral("/out/"));
+    for (const QString& key : broken)
+        environment.Store(key, QStringLiteral("abc"));
+    TestWindow window;
+    window.Start();
+    QCOMPARE(window.dialogs.MessageTexts(), reports);
+    for (const ScriptedDialogs::Shown& shown : window.dialogs.shown) {
+        QCOMPARE(shown.title, QStringLiteral("Application Error"));
+        QCOMPARE(shown.icon, Dialogs::Icon::Warning);
+    }
+    // A failed step leaves its control at its design value; every other step loads.
+    QCOMPARE(window.Find<QSlider>("Slider1")->value(), broken.contains("Gain") ? 0 : 7);
+    QCOMPARE(window.Find<QGroupBox>("Frame3")->title(),
+             broken.contains("Gain") ? QStringLiteral("Bass") : QStringLiteral("Bass Increase +7 dB"));
+    QCOMPARE(window.Find<QSlider>("Slider2")->value(), broken.contains("Treble") ? 0 : -3);
+    QCOMPARE(window.Find<QComboBox>("Combo1")->currentText(), QStringLiteral("64 kbps"));
+    QCOMPARE(window.Find<QLineEdit>("Text1")->text(), QStringLiteral("/out/"));
+    QVERIFY(window.Find<QRadioButton>("Option1")->isChecked());
+    QVERIFY(window.Find<QGroupBox>("Frame1")->isEnabled());
+    // The unreadable text is not overwritten by the design value.
+    for (const QString& key : broken)
+        QCOMPARE(environment.Stored(key), QStringLiteral("abc"));
+}
+
+void StartupTest::numbersAndTruthValuesConvertAsStored_data()
+{
+    QTest::addColumn<QString>("gain");
+    QTest::addColumn<int>("slider");
+    QTest::addColumn<QString>("option1");
+    QTest::addColumn<QString>("option2");
+    QTest::addColumn<bool>("firstSelected");
+    QTest::newRow("words") << "5" << 5 << "True" << "False" << true;
+    QTest::newRow("defaults' form") << "-5" << -5 << "0" << "1" << false;
+    QTest::newRow("rounded, any case") << "2.6" << 3 << "false" << "true" << false;
+    QTest::newRow("blanks, non-zero") << " 8 " << 8 << "-1" << "0" << true;
+    QTest::newRow("beyond the end") << "100" << 40 << "True" << "False" << true;
+}
+
+void StartupTest::numbersAndTruthValuesConvertAsStored()
+{
+    QFETCH(QString, gain);
+    QFETCH(int, slider);
+    QFETCH(QString, option1);
+    QFETCH(QString, option2);
+    QFETCH(bool, firstSelected);
+    TestEnvironment environment;
+    environment.Store(QStringLiteral("Gain"), gain);
+    environment.Store(QStringLiteral("Option1"), option1);
+    environment.Store(QStringLiteral("Option2"), option2);
+    TestWindow window;
+    window.Start();
+    QCOMPARE(window.dialogs.MessageTexts(), QStringList());
+    QCOMPARE(window.Find<QSlider>("Slider1")->value(), slider);
+    QCOMPARE(window.Find<QRadioButton>("Option1")->isChecked(), firstSelected);
+    QCOMPARE(window.Find<QRadioButton>("Option2")->isChecked(), !firstSelected);
+    QCOMPARE(window.Find<QGroupBox>("Frame1")->isEnabled(), firstSelected);
+}
+
+void StartupTest::titleIconColumnAndFocus()
+{
+    TestEnvironment environment;
+    TestWindow window;
+    window.Start();
+    QCOMPARE(window.form->windowTitle(), QStringLiteral("Brevanto"));
+    QCOMPARE(window.form->ApplicationTitle(), QStringLiteral("Brevanto"));
+    QVERIFY(!window.form->windowIcon().isNull());
+    auto* list = window.Find<QTreeWidget>("ListView1");
+    QCOMPARE(list->columnCount(), 1);
+    QCOMPARE(list->headerItem()->text(0), QStringLiteral("MP3 File(s)"));
+    QCOMPARE(list->columnWidth(0), 467);
+    QCOMPARE(list->topLevelItemCount(), 0);
+    QVERIFY(QTest::qWaitForWindowActive(window.form.get()));
+    QCOMPARE(QApplication::focusWidget(), window.Find<QPushButton>("Command1"));
+    QVERIFY(!window.form->rect().intersects(window.Find<QPushButton>("Command1")->geometry()));
+}
+
+void StartupTest::skinFileTakesTheButtonColourAndItsStyleSheet()
+{
+    TestEnvironment environment;
+    const QByteArray sheet = "QGroupBox { font-style: italic; }";
+    TestWindow skinned(ProgramFolderWith(environment, {{QStringLiteral("x/o.cjs"), sheet}}));
+    skinned.Start();
+    const QColor buttonFace = QApplication::palette().color(QPalette::Button);
+    QVERIFY(buttonFace != QColor(Qt::white));
+    QCOMPARE(skinned.form->palette().color(QPalette::Window), buttonFace);
+    QCOMPARE(skinned.Find<QGroupBox>("Frame2")->palette().color(QPalette::Window), buttonFace);
+    QCOMPARE(skinned.Find<QRadioButton>("Option1")->palette().color(QPalette::Window), buttonFace);
+    QCOMPARE(skinned.form->styleSheet(), QString::fromUtf8(sheet));
+    QVERIFY(skinned.dialogs.shown.isEmpty());
+
+    TestWindow plain;
+    plain.Start();
+    QCOMPARE(plain.form->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(plain.Find<QGroupBox>("Frame2")->palette().color(QPalette::Window), QColor(Qt::white));
+    QVERIFY(plain.form->styleSheet().isEmpty());
+}
+
+void StartupTest::unreadableSkinAndPointerImageAreReported()
+{
+    TestEnvironment environment;
+    const QString folder = ProgramFolderWith(environment, {{QStringLiteral("HAND-M.CUR"), "not an image"}});
+    QDir().mkpath(folder + QStringLiteral("/x/o.cjs"));
+    TestWindow window(folder);
+    window.Start();
+    QCOMPARE(window.dialogs.MessageTexts(),
+             (QStringList{FormLoadReport("Path/File access error", 100), FormLoadReport("Invalid picture", 108)}));
+    QCOMPARE(window.form->windowTitle(), QStringLiteral("Brevanto"));
+    QCOMPARE(window.Find<QComboBox>("Combo1")->currentText(), QStringLiteral("128 kbps"));
+}
+
+void StartupTest::brokenSettingsFileStartsWithDefaults()
+{
+    TestEnvironment environment;
+    QFile file(environment.SettingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("[Brevanto\n\xff\xfe\x00garbage=\n[[=]]\nGain\n", 36) + QByteArray(2000, '\x01'));
+    file.close();
+    TestWindow window;
+    window.Start();
+    QVERIFY(window.dialogs.shown.isEmpty());
+    QCOMPARE(window.Find<QSlider>("Slider1")->value(), 0);
+    QCOMPARE(window.Find<QComboBox>("Combo1")->currentText(), QStringLiteral("128 kbps"));
+    QCOMPARE(window.Find<QLineEdit>("Text1")->text(), environment.Desktop() + u'/');
+    window.Find<QSlider>("Slider1")->setValue(4);
+    QCOMPARE(environment.Stored(QStringLiteral("Gain")), QStringLiteral("4"));
+}
+
+void StartupTest::unwritableStoreNeverStopsAHandler()
+{
+    TestEnvironment environment;
+    // The settings folder lies under a plain file, so nothing can ever be written there.
+    const QString blocker = environment.Path(QStringLiteral("blocker"));
+    QFile(blocker).open(QIODevice::WriteOnly);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker + QStringLiteral("/config"));
+    TestWindow window;
+    window.Start();
+    QVERIFY(window.dialogs.shown.isEmpty());
+    QCOMPARE(window.Find<QLineEdit>("Text1")->text(), environment.Desktop() + u'/');
+    auto* slider = window.Find<QSlider>("Slider1");
+    slider->setValue(6);
+    QCOMPARE(slider->value(), 6);
+    window.Find<QRadioButton>("Option2")->click();
+    QVERIFY(!window.Find<QGroupBox>("Frame1")->isEnabled());
+    QVERIFY(window.dialogs.shown.isEmpty());
+    QVERIFY(!QFileInfo::exists(blocker + QStringLiteral("/config")));
+}
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"
