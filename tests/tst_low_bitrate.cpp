@@ -1,0 +1,144 @@
+#include "AudioProbe.h"
+#include "TestEnvironment.h"
+
+#include "convert/LowBitrateSampleRate.h"
+#include "convert/Mp3StreamFormat.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+void MakeInput(const QString& path, int sampleRate, int channels)
+{
+    QString output;
+    const int code = RunTool(QStringLiteral("sox"),
+                             {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(sampleRate),
+                              QStringLiteral("-c"), QString::number(channels), QStringLiteral("-C"),
+                              QStringLiteral("128"), path, QStringLiteral("synth"), QStringLiteral("1"),
+                              QStringLiteral("pinknoise"), QStringLiteral("vol"), QStringLiteral("0.5")},
+                             &output);
+    QVERIFY2(code == 0, qPrintable(output));
+}
+
+// A treble pass as the batch runs it, with the output's sample rate set after the bit rate
+// when the rule asks for one: sox applies it as a rate effect at the end of the chain.
+QStringList TreblePass(const QString& source, int kbps, std::optional<int> sampleRate, const QString& target)
+{
+    QStringList arguments{QStringLiteral("-G"), source, QStringLiteral("-C"), QString::number(kbps)};
+    if (sampleRate)
+        arguments << QStringLiteral("-r") << QString::number(*sampleRate);
+    return arguments << target << QStringLiteral("gain") << QStringLiteral("treble") << QStringLiteral("+5");
+}
+
+}  // namespace
+
+class LowBitrateTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void resultHasTheChosenBitRate_data();
+    void resultHasTheChosenBitRate();
+    void resamplingComesAfterTheEffect();
+    void unreadableFileHasNoFormat_data();
+    void unreadableFileHasNoFormat();
+};
+
+void LowBitrateTest::resultHasTheChosenBitRate_data()
+{
+    QTest::addColumn<int>("inputRate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("kbps");
+    QTest::addColumn<int>("expectedKbps");
+    QTest::addColumn<int>("expectedRate");
+
+    const QList<int> entries{320, 256, 224, 192, 160, 144, 128, 112, 96, 80, 64, 56, 48, 40, 32, 24, 16, 8};
+    for (const int inputRate : {44100, 48000}) {
+        for (const int kbps : entries) {
+            // No MPEG-1 bit rate of 144 exists; LAME rounds it to 128 and keeps the rate.
+            const int expectedKbps = kbps == 144 ? 128 : kbps;
+            const int expectedRate = kbps <= 24 ? 8000 : inputRate;
+            QTest::addRow("%d kbps at %d Hz", kbps, inputRate) << inputRate << 2 << kbps << expectedKbps
+                                                                << expectedRate;
+        }
+    }
+    // LAME keeps more of the band for one channel.
+    QTest::newRow("mono 8 kbps at 44100 Hz") << 44100 << 1 << 8 << 8 << 8000;
+    QTest::newRow("mono 16 kbps at 44100 Hz") << 44100 << 1 << 16 << 16 << 16000;
+    QTest::newRow("mono 24 kbps at 48000 Hz") << 48000 << 1 << 24 << 24 << 16000;
+    QTest::newRow("8 kbps at 32000 Hz") << 32000 << 2 << 8 << 8 << 8000;
+    // Inputs whose own rate carries the low bit rates stay as they are, and nothing is raised.
+    QTest::newRow("8 kbps at 22050 Hz") << 22050 << 2 << 8 << 8 << 22050;
+    QTest::newRow("320 kbps at 22050 Hz") << 22050 << 2 << 320 << 160 << 22050;
+}
+
+void LowBitrateTest::resultHasTheChosenBitRate()
+{
+    QFETCH(int, inputRate);
+    QFETCH(int, channels);
+    QFETCH(int, kbps);
+    QFETCH(int, expectedKbps);
+    QFETCH(int, expectedRate);
+    TestEnvironment env;
+    const QString input = env.Path(QStringLiteral("in.mp3"));
+    const QString result = env.Path(QStringLiteral("out.mp3"));
+    MakeInput(input, inputRate, channels);
+
+    const std::optional<Mp3StreamFormat> format = ReadMp3StreamFormat(input);
+    QVERIFY(format);
+    QCOMPARE(format->sampleRate, inputRate);
+    QCOMPARE(format->channels, channels);
+    const std::optional<int> sampleRate = LowBitrateSampleRate(kbps, format->sampleRate, format->channels);
+    QString output;
+    QVERIFY2(RunTool(QStringLiteral("sox"), TreblePass(input, kbps, sampleRate, result), &output) == 0,
+             qPrintable(output));
+
+    QCOMPARE(Mp3KilobitRate(result), expectedKbps);
+    QCOMPARE(Mp3SampleRate(result), expectedRate);
+}
+
+void LowBitrateTest::resamplingComesAfterTheEffect()
+{
+    TestEnvironment env;
+    const QString input = env.Path(QStringLiteral("in.mp3"));
+    MakeInput(input, 44100, 2);
+    QString output;
+    RunTool(QStringLiteral("sox"),
+            QStringList{QStringLiteral("-V3")} + TreblePass(input, 8, 8000, env.Path(QStringLiteral("out.mp3"))),
+            &output);
+
+    // sox lists its effects chain as "effects chain: <name> <rate>Hz ..."
+    static const QRegularExpression chainEntry(QStringLiteral("effects chain: (\\w+)\\s+(\\d+)Hz"));
+    QStringList chain;
+    for (auto match = chainEntry.globalMatch(output); match.hasNext();) {
+        const QRegularExpressionMatch entry = match.next();
+        chain << entry.captured(1) + u'@' + entry.captured(2);
+    }
+    const qsizetype treble = chain.indexOf(QStringLiteral("treble@44100"));
+    QVERIFY2(treble >= 0, qPrintable(chain.join(u' ')));
+    QVERIFY2(chain.indexOf(QStringLiteral("rate@8000")) > treble, qPrintable(chain.join(u' ')));
+}
+
+void LowBitrateTest::unreadableFileHasNoFormat_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("not audio") << QByteArray("just some text, no frames\n");
+}
+
+void LowBitrateTest::unreadableFileHasNoFormat()
+{
+    QFETCH(QByteArray, content);
+    TestEnvironment env;
+    const QString path = env.Path(QStringLiteral("song.mp3"));
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QVERIFY(!ReadMp3StreamFormat(path));
+}
+
+QTEST_GUILESS_MAIN(LowBitrateTest)
+#include "tst_low_bitrate.moc"
