@@ -1,0 +1,178 @@
+#include "FolderTree.h"
+#include "TestEnvironment.h"
+#include "TestWindow.h"
+#include "filelist/FileListView.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+// "Add All MP3 File(s) In Folder" through the real window, on real folders.
+class FolderScanTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void scanAsksThenAddsLevelByLevel();
+    void extensionDecidesWhatIsAdded_data();
+    void extensionDecidesWhatIsAdded();
+    void cancelledQuestionsChangeNothing_data();
+    void cancelledQuestionsChangeNothing();
+    void windowIsBusyDuringTheWalk();
+};
+
+namespace {
+const QString ExtensionPrompt = QStringLiteral(
+    "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc files, etc.)");
+
+QStringList ListTexts(const TestWindow& window)
+{
+    const auto* list = window.Find<FileListView>(QStringLiteral("ListView1"));
+    QStringList texts;
+    for (int i = 1; i <= list->Count(); ++i)
+        texts.append(list->ItemText(i));
+    return texts;
+}
+
+void ClickAddFolder(const TestWindow& window)
+{
+    QTest::mouseClick(window.Find<QPushButton>(QStringLiteral("PushButton3")), Qt::LeftButton);
+}
+
+// A small library: files at the top, in a sub-folder and two levels down.
+QString MakeLibrary(const TestEnvironment& environment)
+{
+    const QString root = environment.Path(QStringLiteral("My Music"));
+    for (const char* name : {"b.mp3", "A.MP3", "~temp.mp3", "notes.txt", "cover", "Album/c.mp3", "Album/Disc 2/d.mp3",
+                             ".hidden.mp3"})
+        MakeFile(root + u'/' + QString::fromLatin1(name));
+    return root;
+}
+}  // namespace
+
+void FolderScanTest::scanAsksThenAddsLevelByLevel()
+{
+    TestEnvironment environment;
+    const QString root = MakeLibrary(environment);
+    TestWindow window;
+    window.Start();
+    window.dialogs.shown.clear();
+    window.dialogs.inputAnswers = {QStringLiteral("mp3"), QStringLiteral("mp3")};
+    window.dialogs.folderAnswers = {root, root};
+
+    ClickAddFolder(window);
+
+    QCOMPARE(window.dialogs.shown.size(), 2);
+    const auto& input = window.dialogs.shown.at(0);
+    QCOMPARE(input.kind, ScriptedDialogs::Kind::Input);
+    QCOMPARE(input.title, QStringLiteral("Brevanto"));
+    QCOMPARE(input.text, ExtensionPrompt);
+    QCOMPARE(input.extra, QStringLiteral("mp3"));
+    const auto& browser = window.dialogs.shown.at(1);
+    QCOMPARE(browser.kind, ScriptedDialogs::Kind::BrowseForFolder);
+    QCOMPARE(browser.title, QStringLiteral("Please select folder:"));
+    QCOMPARE(browser.extra, QString());
+    QCOMPARE(environment.Stored(QStringLiteral("Extension")), QStringLiteral("mp3"));
+    QCOMPARE(environment.Stored(QStringLiteral("LastFolder")), root);
+    const QStringList once{root + "/A.MP3", root + "/b.mp3", root + "/Album/c.mp3", root + "/Album/Disc 2/d.mp3"};
+    QCOMPARE(ListTexts(window), once);
+    QVERIFY(!window.form->IsBusy());
+
+    // The next scan starts where the last one ended, and adds every file again.
+    ClickAddFolder(window);
+    QCOMPARE(window.dialogs.shown.at(3).extra, root);
+    QCOMPARE(ListTexts(window), once + once);
+}
+
+void FolderScanTest::extensionDecidesWhatIsAdded_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("every file") << "*" << QStringList{"A.MP3", "b.mp3", "cover", "notes.txt", "Album/c.mp3",
+                                                      "Album/Disc 2/d.mp3"};
+    QTest::newRow("txt") << "txt" << QStringList{"notes.txt"};
+    QTest::newRow("upper case") << "MP3" << QStringList{"A.MP3", "b.mp3", "Album/c.mp3", "Album/Disc 2/d.mp3"};
+    QTest::newRow("with a leading dot, as typed") << ".mp3" << QStringList{};
+}
+
+void FolderScanTest::extensionDecidesWhatIsAdded()
+{
+    QFETCH(QString, extension);
+    QFETCH(QStringList, names);
+    TestEnvironment environment;
+    const QString root = MakeLibrary(environment);
+    TestWindow window;
+    window.Start();
+    window.dialogs.inputAnswers = {extension};
+    window.dialogs.folderAnswers = {root};
+
+    ClickAddFolder(window);
+
+    QStringList expected;
+    for (const QString& name : names)
+        expected.append(root + u'/' + name);
+    QCOMPARE(ListTexts(window), expected);
+    QCOMPARE(environment.Stored(QStringLiteral("Extension")), extension);
+}
+
+void FolderScanTest::cancelledQuestionsChangeNothing_data()
+{
+    QTest::addColumn<QStringList>("extensionAnswers");
+    QTest::addColumn<QString>("storedExtension");
+    QTest::addColumn<bool>("browserShown");
+    QTest::newRow("extension box cancelled") << QStringList{} << "wav" << false;
+    QTest::newRow("browser cancelled") << QStringList{"ogg"} << "ogg" << true;
+}
+
+void FolderScanTest::cancelledQuestionsChangeNothing()
+{
+    QFETCH(QStringList, extensionAnswers);
+    QFETCH(QString, storedExtension);
+    QFETCH(bool, browserShown);
+    TestEnvironment environment;
+    const QString root = MakeLibrary(environment);
+    environment.Store(QStringLiteral("Extension"), QStringLiteral("wav"));
+    environment.Store(QStringLiteral("LastFolder"), root);
+    TestWindow window;
+    window.Start();
+    window.dialogs.shown.clear();
+    window.dialogs.inputAnswers = extensionAnswers;
+
+    ClickAddFolder(window);
+
+    QCOMPARE(window.dialogs.shown.first().extra, QStringLiteral("wav"));
+    QCOMPARE(window.dialogs.shown.size(), browserShown ? 2 : 1);
+    QCOMPARE(environment.Stored(QStringLiteral("Extension")), storedExtension);
+    QCOMPARE(environment.Stored(QStringLiteral("LastFolder")), root);
+    QCOMPARE(ListTexts(window), QStringList());
+    QVERIFY(!window.form->IsBusy());
+}
+
+void FolderScanTest::windowIsBusyDuringTheWalk()
+{
+    TestEnvironment environment;
+    const QString root = MakeLibrary(environment);
+    TestWindow window;
+    window.Start();
+    window.dialogs.inputAnswers = {QStringLiteral("mp3"), QStringLiteral("mp3")};
+    window.dialogs.folderAnswers = {root, root};
+    ClickAddFolder(window);
+    auto* list = window.Find<FileListView>(QStringLiteral("ListView1"));
+    list->setCurrentItem(list->topLevelItem(0));
+
+    // The walk lets the window handle its events: Delete is pressed while it runs.
+    bool busyDuringWalk = false;
+    QTimer::singleShot(0, list, [&] {
+        busyDuringWalk = window.form->IsBusy();
+        QTest::keyClick(list, Qt::Key_Delete);
+    });
+    ClickAddFolder(window);
+
+    QVERIFY(busyDuringWalk);
+    QCOMPARE(list->Count(), 8);
+    QVERIFY(!window.form->IsBusy());
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(list->Count(), 7);
+}
+
+QTEST_MAIN(FolderScanTest)
+#include "tst_folder_scan.moc"
