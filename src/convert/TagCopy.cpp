@@ -12,11 +12,6 @@ namespace {
 
 using TagLib::MPEG::File;
 
-TagLib::FileName FileNameOf(const QString& path)
-{
-    return QFile::encodeName(path).constData();
-}
-
 // TagLib writes 2.3 and 2.4; a 2.2 tag is upgraded, as TagLib reads it.
 TagLib::ID3v2::Version WriteVersionOf(const TagLib::ID3v2::Tag& tag)
 {
@@ -50,13 +45,13 @@ void CopyId3v1(const TagLib::ID3v1::Tag& from, TagLib::ID3v1::Tag& to)
 
 QString CopyTags(const QString& source, const QString& target)
 {
-    File input(FileNameOf(source), false);
+    File input(QFile::encodeName(source).constData(), false);
     if (!input.isOpen() || !input.isValid())
         return TagCopyReason::InputUnreadable;
     // A tag whose size runs past the audio leaves TagLib no audio frame after it.
     const bool damaged = input.hasID3v2Tag() && input.firstFrameOffset() < 0;
 
-    File output(FileNameOf(target), false);
+    File output(QFile::encodeName(target).constData(), false);
     if (!output.isOpen() || !output.strip(File::AllTags))
         return TagCopyReason::ResultUnwritable;
 
