@@ -1,0 +1,217 @@
+#include "BatchFixture.h"
+#include "FakeTool.h"
+#include "ScriptedDialogs.h"
+#include "TestEnvironment.h"
+#include "convert/BatchConversion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+const QString Title = QStringLiteral("Brevanto");
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(bytes);
+}
+
+void MakeTone(const QString& path)
+{
+    MakeMp3(path, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")});
+}
+
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Runs one batch over `files` and returns the texts of the message boxes it showed.
+QStringList RunBatch(ListedControls& controls)
+{
+    RecordingProgress progress;
+    ScriptedDialogs dialogs;
+    BatchConversion(controls, progress, dialogs, Title).PushButton2_Click();
+    return dialogs.MessageTexts();
+}
+}  // namespace
+
+class BatchFailuresTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void badInputsAreListedAndGoodOnesConvert();
+    void unwritableOutputFolderFailsEveryFileAndKeepsInputs();
+    void failedRunsAreNeverReportedAsSuccess_data();
+    void failedRunsAreNeverReportedAsSuccess();
+    void usersFilesBesideTheInputAreNeverOverwritten();
+    void anEarlierResultIsReplaced();
+    void awkwardNamesConvertLikeAnyOther();
+};
+
+void BatchFailuresTest::badInputsAreListedAndGoodOnesConvert()
+{
+    TestEnvironment environment;
+    const QString in = environment.Path(QStringLiteral("in/"));
+    MakeTone(in + QStringLiteral("good1.mp3"));
+    MakeTone(in + QStringLiteral("good2.mp3"));
+    QByteArray scrambled = Contents(in + QStringLiteral("good1.mp3"));
+    for (char& byte : scrambled)
+        byte = char(byte ^ 0x55);
+    WriteFile(in + QStringLiteral("corrupt.mp3"), scrambled);
+    WriteFile(in + QStringLiteral("text.mp3"), "just some notes\n");
+    WriteFile(in + QStringLiteral("empty.mp3"), {});
+    MakeTone(in + QStringLiteral("deleted.mp3"));
+    QFile::remove(in + QStringLiteral("deleted.mp3"));
+    QMap<QString, QByteArray> before;
+    for (const QString& name : FilesIn(in))
+        before[name] = Contents(in + name);
+
+    ListedControls controls;
+    controls.bass = 6;
+    controls.treble = -3;
+    controls.bitrate = QStringLiteral("Same bit rate as input file");
+    controls.folder = environment.Path(QStringLiteral("out/"));
+    for (const char* name : {"good1", "corrupt", "text", "empty", "deleted", "good2"})
+        controls.files.append(in + QLatin1String(name) + QStringLiteral(".mp3"));
+
+    const auto cannotOpen = [&](const char* name, const char* why) {
+        return in + QLatin1String(name) + QStringLiteral(".mp3 (formats: can't open input file `") + in
+               + QLatin1String(name) + QStringLiteral(".mp3':") + (*why ? u' ' + QLatin1String(why) : QString()) + u')';
+    };
+    QCOMPARE(RunBatch(controls),
+             QStringList{QStringLiteral("Done.\n\nThese files could not be converted:\n") + cannotOpen("corrupt", "")
+                         + u'\n' + cannotOpen("text", "Invalid argument") + u'\n' + cannotOpen("empty", "Invalid argument")
+                         + u'\n' + cannotOpen("deleted", "No such file or directory")});
+    QCOMPARE(FilesIn(controls.folder), (QStringList{"good1.mp3", "good2.mp3"}));
+    for (const QString& name : FilesIn(in))
+        QCOMPARE(Contents(in + name), before.value(name));
+    QCOMPARE(FilesIn(in).size(), before.size());
+}
+
+void BatchFailuresTest::unwritableOutputFolderFailsEveryFileAndKeepsInputs()
+{
+    TestEnvironment environment;
+    const QString input = environment.Path(QStringLiteral("in/song.mp3"));
+    MakeTone(input);
+    const QByteArray original = Contents(input);
+    ListedControls controls;
+    controls.bass = 3;
+    // Even root cannot make files in /proc.
+    controls.folder = QStringLiteral("/proc/");
+    controls.files = {input};
+    const QStringList messages = RunBatch(controls);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(QStringLiteral("Done.\n\nThese files could not be converted:\n") + input
+                                         + QStringLiteral(" (formats: can't open output file `/proc/songtmp")),
+             qPrintable(messages.first()));
+    QCOMPARE(Contents(input), original);
+}
+
+void BatchFailuresTest::failedRunsAreNeverReportedAsSuccess_data()
+{
+    QTest::addColumn<QString>("soxBody");  // what the stand-in does after answering -h; $5 is the target
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("exit status 2") << "echo 'sox WARN mp3: odd' >&2; echo 'sox FAIL sox: effect bass failed' >&2; exit 2"
+                                   << "sox: effect bass failed";
+    QTest::newRow("crash after writing half") << "echo half > \"$5\"; kill -9 $$" << "sox ended with exit code -1";
+    QTest::newRow("success without audio") << ": > \"$5\"" << "sox wrote no audio";
+    QTest::newRow("success without any file") << "exit 0" << "sox wrote no audio";
+}
+
+void BatchFailuresTest::failedRunsAreNeverReportedAsSuccess()
+{
+    QFETCH(QString, soxBody);
+    QFETCH(QString, reason);
+    TestEnvironment environment;
+    const QString input = environment.Path(QStringLiteral("in/song.mp3"));
+    MakeTone(input);
+    const QByteArray original = Contents(input);
+    WriteScript(environment.Path(QStringLiteral("bin/sox")),
+                QStringLiteral("if [ \"$1\" = -h ]; then exec /usr/bin/sox -h; fi\n") + soxBody);
+    const PathPrepend path(environment.Root() + QStringLiteral("/bin"));
+
+    for (const bool inPlace : {false, true}) {
+        ListedControls controls;
+        controls.bass = 25;
+        controls.saveToFolder = !inPlace;
+        controls.folder = environment.Path(QStringLiteral("out/"));
+        controls.files = {input};
+        QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.\n\nThese files could not be converted:\n") + input
+                                                 + QStringLiteral(" (") + reason + u')'});
+        QCOMPARE(FilesIn(controls.folder), QStringList());
+        QCOMPARE(FilesIn(environment.Root() + QStringLiteral("/in")), QStringList{QStringLiteral("song.mp3")});
+        QCOMPARE(Contents(input), original);
+    }
+}
+
+void BatchFailuresTest::usersFilesBesideTheInputAreNeverOverwritten()
+{
+    TestEnvironment environment;
+    const QString in = environment.Path(QStringLiteral("in/"));
+    MakeTone(in + QStringLiteral("song.mp3"));
+    const QByteArray original = Contents(in + QStringLiteral("song.mp3"));
+    const QStringList usersFiles{"song1.mp3", "songtmp1.mp3", "songtmp2.mp3", "songtmp4.mp3"};
+    for (const QString& name : usersFiles)
+        WriteFile(in + name, "mine: " + name.toUtf8());
+
+    ListedControls controls;
+    controls.bass = 25;
+    controls.treble = -25;
+    controls.saveToFolder = false;
+    controls.files = {in + QStringLiteral("song.mp3")};
+    QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
+    for (const QString& name : usersFiles)
+        QCOMPARE(Contents(in + name), "mine: " + name.toUtf8());
+    QCOMPARE(FilesIn(in), (QStringList{"song.mp3", "song1.mp3", "songtmp1.mp3", "songtmp2.mp3", "songtmp4.mp3"}));
+    QVERIFY(Contents(in + QStringLiteral("song.mp3")) != original);
+}
+
+void BatchFailuresTest::anEarlierResultIsReplaced()
+{
+    TestEnvironment environment;
+    const QString input = environment.Path(QStringLiteral("in/song.mp3"));
+    MakeTone(input);
+    const QString out = environment.Path(QStringLiteral("out/"));
+    WriteFile(out + QStringLiteral("song.mp3"), "an earlier result");
+    ListedControls controls;
+    controls.treble = 4;
+    controls.folder = out;
+    controls.files = {input};
+    QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
+    QCOMPARE(FilesIn(out), QStringList{QStringLiteral("song.mp3")});
+    QVERIFY(Contents(out + QStringLiteral("song.mp3")).size() > 1000);
+}
+
+void BatchFailuresTest::awkwardNamesConvertLikeAnyOther()
+{
+    TestEnvironment environment;
+    const QString folder = environment.Path(QStringLiteral("it's \"$HOME\" ß/"));
+    const QStringList names{"a \"quoted\" $PATH `id` name.mp3", "line\nbreak ü.mp3", "-n.mp3"};
+    QMap<QString, QByteArray> before;
+    ListedControls controls;
+    controls.bass = -4;
+    controls.bitrate = QStringLiteral("Same bit rate as input file");
+    controls.saveToFolder = false;
+    for (const QString& name : names) {
+        MakeTone(folder + name);
+        before[name] = Contents(folder + name);
+        controls.files.append(folder + name);
+    }
+    QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
+    QCOMPARE(FilesIn(folder).size(), names.size());
+    for (const QString& name : names)
+        QVERIFY2(Contents(folder + name) != before.value(name), qPrintable(name));
+}
+
+QTEST_GUILESS_MAIN(BatchFailuresTest)
+#include "tst_batch_failures.moc"
