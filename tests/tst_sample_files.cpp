@@ -3,6 +3,7 @@
 #include "TestWindow.h"
 #include "filelist/FileListView.h"
 #include "filelist/SampleFiles.h"
+#include "settings/SettingsStore.h"
 
 #include <QDesktopServices>
 #include <QPushButton>
@@ -116,9 +117,12 @@ void SampleFilesTest::scramblingRoundTrips_data()
 void SampleFilesTest::scramblingRoundTrips()
 {
     QFETCH(QString, text);
+    TestEnvironment environment;
     const QString scrambled = ScrambleText(text, QStringLiteral("marigold"));
     QCOMPARE(scrambled.size(), text.toUtf8().size());
-    QCOMPARE(UnscrambleText(scrambled, QStringLiteral("marigold")), text);
+    // The scrambled text survives the settings file, whatever characters it holds.
+    SaveSetting(SettingKey::Snapshot, scrambled);
+    QCOMPARE(UnscrambleText(GetSetting(SettingKey::Snapshot, QString()), QStringLiteral("marigold")), text);
 }
 
 void SampleFilesTest::scramblingWrapsWithinByteRange()
