@@ -1,0 +1,155 @@
+#include "TestEnvironment.h"
+#include "platform/ApplicationError.h"
+#include "platform/PathUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+}  // namespace
+
+class PathUtilsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pathTexts_data();
+    void pathTexts();
+    void fileAndFolderTests();
+    void writeBinaryFileNeverOverwrites();
+    void deleteFileQuietIsSilentAndRemovesReadOnlyFiles();
+    void fsoCopyFileOverwritesAndSwallowsFailures();
+    void writeTextFileWritesOneLine();
+    void desktopFolderPathEndsInASeparator();
+};
+
+void PathUtilsTest::pathTexts_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("folder of a path") << "FolderOfPath" << "/music/a.mp3" << "/music/";
+    QTest::newRow("folder of a bare name") << "FolderOfPath" << "a.mp3" << "";
+    QTest::newRow("folder of the root") << "FolderOfPath" << "/" << "/";
+    QTest::newRow("name of a path") << "FileNameOfPath" << "/music/a.mp3" << "a.mp3";
+    QTest::newRow("name of a bare name") << "FileNameOfPath" << "a.mp3" << "a.mp3";
+    QTest::newRow("name of a folder path") << "FileNameOfPath" << "/music/" << "";
+    QTest::newRow("strip the last extension") << "StripExtension" << "song.final.mp3" << "song.final";
+    QTest::newRow("strip a leading dot only") << "StripExtension" << ".mp3" << ".mp3";
+    QTest::newRow("strip without a dot") << "StripExtension" << "song" << "song";
+    QTest::newRow("strip empty") << "StripExtension" << "" << "";
+    QTest::newRow("collapse doubled separators") << "CollapseBackslashes" << "/music//a.mp3" << "/music/a.mp3";
+    QTest::newRow("collapse a leading run") << "CollapseBackslashes" << "///server/share" << "/server/share";
+    QTest::newRow("collapse a leading pair") << "CollapseBackslashes" << "//music/a.mp3" << "/music/a.mp3";
+    QTest::newRow("collapse one pass: three become two") << "CollapseBackslashes" << "a///b" << "a//b";
+    QTest::newRow("collapse one pass: four become two") << "CollapseBackslashes" << "a////b" << "a//b";
+    QTest::newRow("collapse a clean path") << "CollapseBackslashes" << "/music/a.mp3" << "/music/a.mp3";
+    QTest::newRow("collapse the root") << "CollapseBackslashes" << "/" << "/";
+}
+
+void PathUtilsTest::pathTexts()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    const QHash<QString, QString (*)(const QString&)> operations{{"FolderOfPath", FolderOfPath},
+                                                                 {"FileNameOfPath", FileNameOfPath},
+                                                                 {"StripExtension", StripExtension},
+                                                                 {"CollapseBackslashes", CollapseBackslashes}};
+    QCOMPARE(operations.value(operation)(input), expected);
+}
+
+void PathUtilsTest::fileAndFolderTests()
+{
+    TestEnvironment environment;
+    const QString file = environment.Path(QStringLiteral("music/a.mp3"));
+    WriteFile(file, "x");
+    const QString folder = environment.Path(QStringLiteral("music"));
+    const QString missing = environment.Path(QStringLiteral("music/missing.mp3"));
+    QVERIFY(FileExists(file));
+    QVERIFY(FileExists(folder));
+    QVERIFY(!FileExists(missing));
+    QVERIFY(IsExistingFile(file));
+    QVERIFY(!IsExistingFile(folder));
+    QVERIFY(!IsExistingFile(missing));
+    QVERIFY(!IsExistingFile(QString()));
+    QVERIFY(!IsExistingFile(QStringLiteral("/no\nsuch/\x01path")));
+    QVERIFY(IsFolder(folder));
+    QVERIFY(!IsFolder(file));
+    QVERIFY(!IsFolder(missing));
+}
+
+void PathUtilsTest::writeBinaryFileNeverOverwrites()
+{
+    TestEnvironment environment;
+    const QString path = environment.Path(QStringLiteral("tool"));
+    const QByteArray bytes("\x00\x01\xff\r\n", 5);
+    WriteBinaryFile(bytes, path);
+    QCOMPARE(ReadFile(path), bytes);
+    WriteBinaryFile("something else", path);
+    QCOMPARE(ReadFile(path), bytes);
+    QVERIFY_THROWS_EXCEPTION(ApplicationError, WriteBinaryFile(bytes, environment.Path("no/such") + "/x/tool"));
+}
+
+void PathUtilsTest::deleteFileQuietIsSilentAndRemovesReadOnlyFiles()
+{
+    TestEnvironment environment;
+    DeleteFileQuiet(environment.Path(QStringLiteral("missing")));
+    DeleteFileQuiet(QString());
+    const QString readOnly = environment.Path(QStringLiteral("read-only.mp3"));
+    WriteFile(readOnly, "x");
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
+    DeleteFileQuiet(readOnly);
+    QVERIFY(!QFileInfo::exists(readOnly));
+    const QString folder = environment.Path(QStringLiteral("a-folder"));
+    QDir().mkpath(folder);
+    DeleteFileQuiet(folder);
+    QVERIFY(QFileInfo(folder).isDir());
+}
+
+void PathUtilsTest::fsoCopyFileOverwritesAndSwallowsFailures()
+{
+    TestEnvironment environment;
+    const QString source = environment.Path(QStringLiteral("source"));
+    const QString target = environment.Path(QStringLiteral("target"));
+    WriteFile(source, "new");
+    WriteFile(target, "old, and longer");
+    FsoCopyFile(source, target);
+    QCOMPARE(ReadFile(target), QByteArray("new"));
+    FsoCopyFile(environment.Path(QStringLiteral("missing")), target);
+    FsoCopyFile(source, environment.Path(QStringLiteral("no-folder")) + QStringLiteral("/deeper/target"));
+    QCOMPARE(ReadFile(target), QByteArray("new"));
+}
+
+void PathUtilsTest::writeTextFileWritesOneLine()
+{
+    TestEnvironment environment;
+    const QString path = environment.Path(QStringLiteral("out.txt"));
+    WriteFile(path, "a longer earlier content");
+    WriteTextFile(QStringLiteral("Duration: 00:00:02"), path);
+    QCOMPARE(ReadFile(path), QByteArray("Duration: 00:00:02\n"));
+    QVERIFY_THROWS_EXCEPTION(ApplicationError, WriteTextFile(QStringLiteral("x"), path + QStringLiteral("/x")));
+}
+
+void PathUtilsTest::desktopFolderPathEndsInASeparator()
+{
+    TestEnvironment environment;
+    QCOMPARE(DesktopFolderPath(), environment.Desktop() + u'/');
+    QDir(environment.Desktop()).removeRecursively();
+    QCOMPARE(DesktopFolderPath(), environment.Home() + u'/');
+}
+
+QTEST_MAIN(PathUtilsTest)
+#include "tst_path_utils.moc"
