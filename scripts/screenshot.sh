@@ -1,0 +1,30 @@
+#!/bin/sh
+# Photographs the window for the README: runs the built program on a virtual display with
+# settings of its own, and crops the screen to the window.
+# Usage: scripts/screenshot.sh [build folder]   (default: build)
+set -e
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home/Desktop" "$work/config"
+cat > "$work/config/Quillane.conf" <<INI
+[Brevanto]
+Output%20Folder=/home/user/Music/Brevanto/
+Gain=6
+Treble=-3
+kbps=192 kbps
+INI
+cat > "$work/shoot.sh" <<INNER
+#!/bin/sh
+HOME="$work/home" XDG_CONFIG_HOME="$work/config" "$build/brevanto/brevanto" &
+program=\$!
+sleep 3
+import -window root "$work/screen.png"
+kill \$program
+INNER
+chmod +x "$work/shoot.sh"
+xvfb-run -a -s "-screen 0 800x700x24" "$work/shoot.sh"
+# The window stands centred on the 800x700 screen, 536x613 pixels without a frame.
+convert "$work/screen.png" -crop 536x613+132+43 +repage "$root/docs/window.png"
+echo "wrote $root/docs/window.png"
