@@ -29,8 +29,8 @@ private slots:
     void resultCarriesExactlyTheInputsTags();
     void untaggedInputGivesUntaggedResult();
     void damagedTagKeepsAudioAndGivesReason();
-    void unusableFileGivesReason_data();
-    void unusableFileGivesReason();
+    void unreadableInputLeavesResultUntagged();
+    void missingResultGivesReason();
 };
 
 void TagCopyTest::resultCarriesExactlyTheInputsTags_data()
@@ -107,28 +107,30 @@ void TagCopyTest::damagedTagKeepsAudioAndGivesReason()
     QCOMPARE(RenderedId3v1(result), RenderedId3v1(input));
 }
 
-void TagCopyTest::unusableFileGivesReason_data()
+void TagCopyTest::unreadableInputLeavesResultUntagged()
 {
-    QTest::addColumn<bool>("sourceMissing");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("input missing") << true << TagCopyReason::InputUnreadable;
-    QTest::newRow("result missing") << false << TagCopyReason::ResultUnwritable;
+    TestEnvironment env;
+    const QString result = env.Path(QStringLiteral("out/song.mp3"));
+    MakeMp3(result, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("300")});
+    WriteFullTagSet(result, 3);
+    const QByteArray audio = AudioBytes(result);
+
+    QCOMPARE(CopyTags(env.Path(QStringLiteral("in/missing.mp3")), result), TagCopyReason::InputUnreadable);
+
+    QCOMPARE(Id3v2Version(result), 0);
+    QCOMPARE(RenderedId3v1(result), QByteArray());
+    QCOMPARE(AudioBytes(result), audio);
 }
 
-void TagCopyTest::unusableFileGivesReason()
+void TagCopyTest::missingResultGivesReason()
 {
-    QFETCH(bool, sourceMissing);
-    QFETCH(QString, reason);
     TestEnvironment env;
-    const QString existing = env.Path(QStringLiteral("song.mp3"));
-    MakeMp3(existing, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("300")});
-    WriteFullTagSet(existing, 4);
-    const QString missing = env.Path(QStringLiteral("missing.mp3"));
+    const QString input = env.Path(QStringLiteral("in/song.mp3"));
+    MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("300")});
+    WriteFullTagSet(input, 4);
+    const QString missing = env.Path(QStringLiteral("out/missing.mp3"));
 
-    if (sourceMissing)
-        QCOMPARE(CopyTags(missing, existing), reason);
-    else
-        QCOMPARE(CopyTags(existing, missing), reason);
+    QCOMPARE(CopyTags(input, missing), TagCopyReason::ResultUnwritable);
     QVERIFY(!QFileInfo::exists(missing));
 }
 

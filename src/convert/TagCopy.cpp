@@ -12,17 +12,17 @@ namespace {
 
 using TagLib::MPEG::File;
 
-// TagLib writes 2.3 and 2.4; a 2.2 tag is upgraded, as TagLib reads it.
-TagLib::ID3v2::Version WriteVersionOf(const TagLib::ID3v2::Tag& tag)
+// TagLib writes 2.3 and 2.4 only; it reads a 2.2 tag as 2.4.
+bool IsId3v23(const TagLib::ID3v2::Tag& tag)
 {
-    return tag.header()->majorVersion() == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
+    return tag.header()->majorVersion() == 3;
 }
 
 void CopyFrames(const TagLib::ID3v2::Tag& from, TagLib::ID3v2::Tag& to)
 {
     // TagLib renders the frames of a 2.3 tag in 2.3 layout and all others in 2.4 layout.
     TagLib::ID3v2::Header renderedLayout;
-    renderedLayout.setMajorVersion(from.header()->majorVersion() == 3 ? 3 : 4);
+    renderedLayout.setMajorVersion(IsId3v23(from) ? 3 : 4);
     for (const TagLib::ID3v2::Frame* frame : from.frameList()) {
         if (TagLib::ID3v2::Frame* copy =
                 TagLib::ID3v2::FrameFactory::instance()->createFrame(frame->render(), &renderedLayout))
@@ -45,21 +45,19 @@ void CopyId3v1(const TagLib::ID3v1::Tag& from, TagLib::ID3v1::Tag& to)
 
 QString CopyTags(const QString& source, const QString& target)
 {
-    File input(QFile::encodeName(source).constData(), false);
-    if (!input.isOpen() || !input.isValid())
-        return TagCopyReason::InputUnreadable;
-    // A tag whose size runs past the audio leaves TagLib no audio frame after it.
-    const bool damaged = input.hasID3v2Tag() && input.firstFrameOffset() < 0;
-
+    // The passes' own tags go first, whatever becomes of the source's.
     File output(QFile::encodeName(target).constData(), false);
     if (!output.isOpen() || !output.strip(File::AllTags))
         return TagCopyReason::ResultUnwritable;
 
+    File input(QFile::encodeName(source).constData(), false);
+    if (!input.isOpen() || !input.isValid())
+        return TagCopyReason::InputUnreadable;
     int tags = File::NoTags;
     TagLib::ID3v2::Version version = TagLib::ID3v2::v4;
     if (input.hasID3v2Tag()) {
         CopyFrames(*input.ID3v2Tag(), *output.ID3v2Tag(true));
-        version = WriteVersionOf(*input.ID3v2Tag());
+        version = IsId3v23(*input.ID3v2Tag()) ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
         tags |= File::ID3v2;
     }
     if (input.hasID3v1Tag()) {
@@ -68,5 +66,6 @@ QString CopyTags(const QString& source, const QString& target)
     }
     if (tags != File::NoTags && !output.save(tags, TagLib::File::StripOthers, version, TagLib::File::DoNotDuplicate))
         return TagCopyReason::ResultUnwritable;
-    return damaged ? TagCopyReason::DamagedTag : QString();
+    // A tag whose size runs past the audio leaves TagLib no audio frame after it.
+    return input.hasID3v2Tag() && input.firstFrameOffset() < 0 ? TagCopyReason::DamagedTag : QString();
 }

@@ -12,6 +12,6 @@ inline const QString ResultUnwritable = QStringLiteral("the tags could not be wr
 // Gives the MP3 `target`, which the sox passes wrote from `source`, the tags of `source`
 // instead of its own: every ID3v2 frame (in the source's ID3v2 version when that is 2.3 or
 // 2.4) and the ID3v1 tag, each only when the source has it. An untagged source leaves the
-// target untagged. Returns an empty text on success, else one of TagCopyReason; a damaged
-// source tag is copied as far as it can be read.
+// target untagged. Returns an empty text on success, else one of TagCopyReason: a damaged
+// source tag is copied as far as it can be read, an unreadable source leaves the target untagged.
 QString CopyTags(const QString& source, const QString& target);
