@@ -27,10 +27,12 @@ bool IsHiddenArchiveFile(const QString& path)
     return AttributesOf(path) == FileAttribute::HiddenArchiveFile;
 }
 
-// The folder a path reaches once every symbolic link is followed.
+// The folder a path reaches once every symbolic link is followed; the path itself when
+// that cannot be worked out.
 QString Identity(const QString& folder)
 {
-    return QFileInfo(folder).canonicalFilePath();
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? folder : canonical;
 }
 
 // Appends the sub-folders of `folder` to `found`; removes `folder` from `folders` when it
@@ -97,11 +99,8 @@ QRegularExpression WildcardExpression(const QString& pattern)
 void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs)
 {
     QSet<QString> taken;
-    for (const QString& folder : std::as_const(folders)) {
-        const QString identity = Identity(folder);
-        if (!identity.isEmpty())
-            taken.insert(identity);
-    }
+    for (const QString& folder : std::as_const(folders))
+        taken.insert(Identity(folder));
     ExpandFolders(folders, recurse, dialogs, taken);
 }
 
