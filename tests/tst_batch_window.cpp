@@ -1,0 +1,259 @@
+#include "BatchFixture.h"
+#include "FakeTool.h"
+#include "TestEnvironment.h"
+#include "TestWindow.h"
+#include "app/CaptionProgressBar.h"
+#include "convert/BatchConversion.h"
+#include "convert/ToolDeployment.h"
+#include "filelist/FileListView.h"
+#include "platform/PrivateTempFolder.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+const QString SlidersMessage =
+    QStringLiteral("The increase/decrease is set to 0. Please move slider to set increase/decrease and try again.");
+const QString FolderMessage = QStringLiteral("Folder does not exist. Please select another folder.");
+
+struct Choices {
+    int bass = 3;
+    int treble = 0;
+    QString bitrate = QStringLiteral("128 kbps");
+    bool saveToFolder = true;
+    QString folder;
+    QStringList files;
+};
+
+void Choose(TestWindow& window, const Choices& choices)
+{
+    window.Find<QSlider>(QStringLiteral("Slider1"))->setValue(choices.bass);
+    window.Find<QSlider>(QStringLiteral("Slider2"))->setValue(choices.treble);
+    auto* combo = window.Find<QComboBox>(QStringLiteral("Combo1"));
+    combo->setCurrentIndex(combo->findText(choices.bitrate));
+    window.Find<QRadioButton>(choices.saveToFolder ? QStringLiteral("Option1") : QStringLiteral("Option2"))->setChecked(true);
+    window.Find<QLineEdit>(QStringLiteral("Text1"))->setText(choices.folder);
+    for (const QString& file : choices.files)
+        window.Find<FileListView>(QStringLiteral("ListView1"))->Append(file);
+}
+
+QStringList Tones(const TestEnvironment& environment, const QStringList& names)
+{
+    QStringList paths;
+    for (const QString& name : names) {
+        paths.append(environment.Path(QStringLiteral("in/") + name));
+        MakeMp3(paths.last(), {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")});
+    }
+    return paths;
+}
+
+QStringList PrivateFolderEntries()
+{
+    return QDir(PrivateTempFolder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void Press(TestWindow& window)
+{
+    window.Find<QPushButton>(QStringLiteral("PushButton2"))->click();
+}
+}  // namespace
+
+class BatchWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void validationMessagesComeInOrder_data();
+    void validationMessagesComeInOrder();
+    void fourFileBatchShowsItsProgressAndLeavesOnlyFfmpeg();
+    void aSecondPressDuringABatchDoesNothing();
+    void closingTheWindowEndsTheBatchAndKeepsInputs();
+    void missingToolsStopTheBatchBeforeTheFirstFile();
+};
+
+void BatchWindowTest::validationMessagesComeInOrder_data()
+{
+    QTest::addColumn<int>("bass");
+    QTest::addColumn<int>("treble");
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<bool>("saveToFolder");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("sliders at 0 come first") << 0 << 0 << false << true << QStringList{SlidersMessage};
+    QTest::newRow("then the empty list") << 3 << 0 << false << true << QStringList{QStringLiteral("No files added.")};
+    QTest::newRow("then the folder") << 0 << -2 << true << true << QStringList{FolderMessage};
+    QTest::newRow("no folder check beside the original") << 2 << 0 << true << false << QStringList{QStringLiteral("Done.")};
+}
+
+void BatchWindowTest::validationMessagesComeInOrder()
+{
+    QFETCH(int, bass);
+    QFETCH(int, treble);
+    QFETCH(bool, withFile);
+    QFETCH(bool, saveToFolder);
+    QFETCH(QStringList, messages);
+    TestEnvironment environment;
+    TestWindow window;
+    window.Start();
+    Choices choices;
+    choices.bass = bass;
+    choices.treble = treble;
+    choices.saveToFolder = saveToFolder;
+    choices.folder = environment.Root() + QStringLiteral("/no such folder/");
+    if (withFile)
+        choices.files = Tones(environment, {QStringLiteral("song.mp3")});
+    Choose(window, choices);
+    window.dialogs.shown.clear();
+    Press(window);
+    QCOMPARE(window.dialogs.MessageTexts(), messages);
+    for (const ScriptedDialogs::Shown& shown : window.dialogs.shown) {
+        QCOMPARE(shown.title, QStringLiteral("Brevanto"));
+        QCOMPARE(shown.icon, Dialogs::Icon::None);
+    }
+    QVERIFY(!window.form->IsConverting());
+    QVERIFY(!window.form->IsBusy());
+    if (messages.first() != QStringLiteral("Done."))
+        QVERIFY(!QFileInfo::exists(environment.Temp() + QStringLiteral("/brevanto-") + QString::number(getuid())));
+}
+
+void BatchWindowTest::fourFileBatchShowsItsProgressAndLeavesOnlyFfmpeg()
+{
+    TestEnvironment environment;
+    TestWindow window;
+    window.Start();
+    Choices choices;
+    choices.bitrate = QStringLiteral("Same bit rate as input file");
+    choices.folder = environment.Path(QStringLiteral("out/"));
+    choices.files = Tones(environment, {"a.mp3", "b.mp3", "c.mp3", "d.mp3"});
+    Choose(window, choices);
+    window.dialogs.shown.clear();
+
+    // The window's own controls and bar, watched on their way.
+    RecordingProgress progress(window.form.get());
+    BatchConversion(*window.form, progress, window.dialogs, window.form->ApplicationTitle()).PushButton2_Click();
+
+    QCOMPARE(window.dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
+    QCOMPARE(progress.values, (QList<double>{25, 50, 75, 100, 0}));
+    QCOMPARE(progress.pointers, (QList<bool>{true, true, true, true, true, false}));
+    QVERIFY(progress.captions.contains(QStringLiteral("Please wait.. 1")));
+    QStringList captions;
+    for (const QString& caption : progress.captions)
+        if (!caption.startsWith(QStringLiteral("Please wait.. ")) && (captions.isEmpty() || captions.last() != caption))
+            captions.append(caption);
+    QCOMPARE(captions, (QStringList{"Processing: a.mp3", "Progress Bar", "Processing: b.mp3", "Progress Bar",
+                                    "Processing: c.mp3", "Progress Bar", "Processing: d.mp3", "Progress Bar"}));
+    auto* bar = window.Find<CaptionProgressBar>(QStringLiteral("ProgressBar1"));
+    QCOMPARE(bar->Caption(), QStringLiteral("Progress Bar"));
+    QCOMPARE(bar->ExactValue(), 0.0);
+    QVERIFY(!window.form->IsBusy());
+    QCOMPARE(QDir(choices.folder).entryList(QDir::Files), (QStringList{"a.mp3", "b.mp3", "c.mp3", "d.mp3"}));
+    QCOMPARE(PrivateFolderEntries(), (QStringList{"ffmpeg", "out.txt"}));
+}
+
+void BatchWindowTest::aSecondPressDuringABatchDoesNothing()
+{
+    TestEnvironment environment;
+    const QString log = environment.Path(QStringLiteral("sox.log"));
+    const QString bin = environment.Path(QStringLiteral("bin"));
+    WriteScript(bin + QStringLiteral("/sox"),
+                QStringLiteral("if [ \"$1\" = -h ]; then exec /usr/bin/sox -h; fi\n"
+                               "echo run >> '%1'; sleep 0.4; exec /usr/bin/sox \"$@\"")
+                    .arg(log));
+    Choices choices;
+    choices.folder = environment.Path(QStringLiteral("out/"));
+    choices.files = Tones(environment, {"a.mp3", "b.mp3"});
+    const PathPrepend path(bin);
+    TestWindow window;
+    window.Start();
+    Choose(window, choices);
+    window.dialogs.shown.clear();
+
+    bool convertingMeanwhile = false;
+    bool busyMeanwhile = false;
+    QTimer::singleShot(200, window.form.get(), [&] {
+        convertingMeanwhile = window.form->IsConverting();
+        busyMeanwhile = window.form->IsBusy();
+        Press(window);
+    });
+    Press(window);
+    QVERIFY(convertingMeanwhile);
+    QVERIFY(busyMeanwhile);
+    QCOMPARE(window.dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
+    QFile logFile(log);
+    QVERIFY(logFile.open(QIODevice::ReadOnly));
+    QCOMPARE(logFile.readAll(), QByteArray("run\nrun\n"));
+    QVERIFY(!window.form->IsConverting());
+    QVERIFY(!window.form->IsBusy());
+
+    Press(window);
+    QCOMPARE(window.dialogs.MessageTexts(), (QStringList{"Done.", "Done."}));
+}
+
+void BatchWindowTest::closingTheWindowEndsTheBatchAndKeepsInputs()
+{
+    TestEnvironment environment;
+    const QString bin = environment.Path(QStringLiteral("bin"));
+    WriteScript(bin + QStringLiteral("/sox"), QStringLiteral("if [ \"$1\" = -h ]; then exec /usr/bin/sox -h; fi\n"
+                                                            "echo half > \"$5\"; exec sleep 30"));
+    Choices choices;
+    choices.bass = 30;
+    choices.folder = environment.Path(QStringLiteral("out/"));
+    choices.files = Tones(environment, {"a.mp3", "b.mp3"});
+    const PathPrepend path(bin);
+    TestWindow window;
+    window.Start();
+    Choose(window, choices);
+    QByteArray original;
+    {
+        QFile input(choices.files.first());
+        QVERIFY(input.open(QIODevice::ReadOnly));
+        original = input.readAll();
+    }
+    window.dialogs.shown.clear();
+
+    QTimer::singleShot(500, window.form.get(), [&] { window.form->close(); });
+    QElapsedTimer clock;
+    clock.start();
+    Press(window);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!window.form->isVisible());
+    QVERIFY(!window.form->IsConverting());
+    QCOMPARE(window.dialogs.MessageTexts(), QStringList());
+    QCOMPARE(QDir(choices.folder).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(environment.Root() + QStringLiteral("/in")).entryList(QDir::Files), (QStringList{"a.mp3", "b.mp3"}));
+    QFile input(choices.files.first());
+    QVERIFY(input.open(QIODevice::ReadOnly));
+    QCOMPARE(input.readAll(), original);
+    QCOMPARE(PrivateFolderEntries(), QStringList{QStringLiteral("ffmpeg")});
+}
+
+void BatchWindowTest::missingToolsStopTheBatchBeforeTheFirstFile()
+{
+    TestEnvironment environment;
+    const QString bin = environment.Path(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    QVERIFY(QFile::link(QStringLiteral("/usr/bin/ffmpeg"), bin + QStringLiteral("/ffmpeg")));
+    TestWindow window;
+    window.Start();
+    Choices choices;
+    choices.folder = environment.Path(QStringLiteral("out/"));
+    choices.files = Tones(environment, {"a.mp3"});
+    Choose(window, choices);
+    window.dialogs.shown.clear();
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8());
+    Press(window);
+    qputenv("PATH", oldPath);
+    QCOMPARE(window.dialogs.MessageTexts(), QStringList{MissingToolsMessage});
+    QCOMPARE(QDir(choices.folder).entryList(QDir::Files), QStringList());
+    QVERIFY(!window.form->IsBusy());
+    QVERIFY(!window.form->IsConverting());
+}
+
+QTEST_MAIN(BatchWindowTest)
+#include "tst_batch_window.moc"
