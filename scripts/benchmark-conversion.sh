@@ -1,0 +1,40 @@
+#!/bin/sh
+# Converts twenty 30-second MP3s through the conversion engine, then runs the same sox
+# command lines in a plain shell loop, and prints both wall times and the engine's overhead.
+# Usage: scripts/benchmark-conversion.sh [build folder]   (default: build-bench)
+set -eu
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${1:-$source_dir/build-bench}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cmake -S "$source_dir" -B "$build_dir" -G Ninja -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build_dir" --target brevanto_core >/dev/null
+g++ -std=c++20 -O2 -fPIC -I"$source_dir/src" -I"$source_dir/tests/support" \
+    "$source_dir/scripts/benchmark/BatchBenchmark.cpp" "$build_dir/src/libbrevanto_core.a" \
+    $(pkg-config --cflags --libs Qt6Core taglib) -o "$work/batch-benchmark"
+
+mkdir -p "$work/in" "$work/engine" "$work/shell"
+echo "making 20 test files of 30 seconds..."
+for i in $(seq -w 1 20); do
+    sox -n -r 44100 -c 2 -C 128 "$work/in/track$i.mp3" synth 30 sine 40 synth 30 sine mix 10000 vol 0.3
+done
+
+# bass 5 and treble -5: one bass pass, then one treble pass on its result, per file.
+"$work/batch-benchmark" "$work/engine/" 5 -5 "128 kbps" "$work"/in/*.mp3 | tee "$work/engine.txt"
+engine=$(sed -n 's/^engine seconds: //p' "$work/engine.txt")
+
+start=$(date +%s.%N)
+for input in "$work"/in/*.mp3; do
+    name=$(basename "$input" .mp3)
+    sox -G "$input" -C 128 "$work/shell/${name}tmp4.mp3" gain bass +5
+    mv "$work/shell/${name}tmp4.mp3" "$work/shell/${name}tmp3.mp3"
+    sox -G "$work/shell/${name}tmp3.mp3" -C 128 "$work/shell/${name}tmp4.mp3" gain treble -5
+    mv "$work/shell/${name}tmp4.mp3" "$work/shell/$name.mp3"
+    rm -f "$work/shell/${name}tmp3.mp3"
+done
+end=$(date +%s.%N)
+shell=$(awk "BEGIN { printf \"%.3f\", $end - $start }")
+
+echo "shell loop seconds: $shell"
+awk "BEGIN { printf \"ratio engine/shell: %.4f\\nengine overhead: %.2f%% of the batch's wall time\\n\", $engine / $shell, 100 * ($engine - $shell) / $engine }"

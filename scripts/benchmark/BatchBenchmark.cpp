@@ -1,0 +1,46 @@
+// Runs one batch through the conversion engine, without a window, and prints its wall time.
+// Usage: batch-benchmark <output folder> <bass> <treble> <bit-rate choice> <input>...
+#include "BatchFixture.h"
+#include "app/Dialogs.h"
+#include "convert/BatchConversion.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+namespace {
+// Prints every message; the benchmark asks nothing.
+class PrintingDialogs : public Dialogs {
+public:
+    void ShowMessage(const QString&, const QString& text, Icon) override { std::printf("%s\n", qPrintable(text)); }
+    bool AskYesNo(const QString&, const QString&) override { return false; }
+    QString InputBox(const QString&, const QString&, const QString&) override { return {}; }
+    QStringList OpenFiles(const QString&, const QString&) override { return {}; }
+    QString BrowseForFolder(const QString&, const QString&) override { return {}; }
+};
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 6) {
+        std::fprintf(stderr, "usage: batch-benchmark <output folder> <bass> <treble> <bit-rate choice> <input>...\n");
+        return 2;
+    }
+    ListedControls controls;
+    controls.folder = arguments.at(1);
+    controls.bass = arguments.at(2).toInt();
+    controls.treble = arguments.at(3).toInt();
+    controls.bitrate = arguments.at(4);
+    controls.files = arguments.mid(5);
+    RecordingProgress progress;
+    PrintingDialogs dialogs;
+    const QString title = QStringLiteral("Brevanto");
+    QElapsedTimer clock;
+    clock.start();
+    BatchConversion(controls, progress, dialogs, title).PushButton2_Click();
+    std::printf("engine seconds: %.3f\n", clock.nsecsElapsed() / 1e9);
+    return 0;
+}
