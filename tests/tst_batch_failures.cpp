@@ -56,6 +56,7 @@ private slots:
     void usersFilesBesideTheInputAreNeverOverwritten();
     void anEarlierResultIsReplaced();
     void awkwardNamesConvertLikeAnyOther();
+    void aListThatShrankIsReportedAndTheBatchGoesOn();
 };
 
 void BatchFailuresTest::badInputsAreListedAndGoodOnesConvert()
@@ -211,6 +212,26 @@ void BatchFailuresTest::awkwardNamesConvertLikeAnyOther()
     QCOMPARE(FilesIn(folder).size(), names.size());
     for (const QString& name : names)
         QVERIFY2(Contents(folder + name) != before.value(name), qPrintable(name));
+}
+
+void BatchFailuresTest::aListThatShrankIsReportedAndTheBatchGoesOn()
+{
+    // The count is read once; an entry that went away meanwhile is an error of its own line.
+    struct ShrinkingList : ListedControls {
+        int FileCount() const override { return int(files.size()) + 1; }
+    };
+    TestEnvironment environment;
+    const QString input = environment.Path(QStringLiteral("in/song.mp3"));
+    MakeTone(input);
+    ShrinkingList controls;
+    controls.bass = 2;
+    controls.folder = environment.Path(QStringLiteral("out/"));
+    controls.files = {input};
+    QCOMPARE(RunBatch(controls),
+             (QStringList{QStringLiteral("Invalid procedure call or argument\r\nin Brevanto2021/08/31.Form1.PushButton2_Click "
+                                         "at line 112\r\rPlease email screenshot of this message to support@brevanto.com"),
+                          QStringLiteral("Done.")}));
+    QCOMPARE(FilesIn(controls.folder), QStringList{QStringLiteral("song.mp3")});
 }
 
 QTEST_GUILESS_MAIN(BatchFailuresTest)
