@@ -3,6 +3,7 @@
 
 #include "convert/LowBitrateSampleRate.h"
 #include "convert/Mp3StreamFormat.h"
+#include "convert/SoxCommandLine.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -22,14 +23,10 @@ void MakeInput(const QString& path, int sampleRate, int channels)
     QVERIFY2(code == 0, qPrintable(output));
 }
 
-// A treble pass as the batch runs it, with the output's sample rate set after the bit rate
-// when the rule asks for one: sox applies it as a rate effect at the end of the chain.
+// A file's last treble pass as the batch runs it.
 QStringList TreblePass(const QString& source, int kbps, std::optional<int> sampleRate, const QString& target)
 {
-    QStringList arguments{QStringLiteral("-G"), source, QStringLiteral("-C"), QString::number(kbps)};
-    if (sampleRate)
-        arguments << QStringLiteral("-r") << QString::number(*sampleRate);
-    return arguments << target << QStringLiteral("gain") << QStringLiteral("treble") << QStringLiteral("+5");
+    return SoxPassArguments(source, QString::number(kbps), target, {TrebleEffect, QStringLiteral("+5")}, sampleRate);
 }
 
 }  // namespace
@@ -56,11 +53,8 @@ void LowBitrateTest::resultHasTheChosenBitRate_data()
     const QList<int> entries{320, 256, 224, 192, 160, 144, 128, 112, 96, 80, 64, 56, 48, 40, 32, 24, 16, 8};
     for (const int inputRate : {44100, 48000}) {
         for (const int kbps : entries) {
-            // No MPEG-1 bit rate of 144 exists; LAME rounds it to 128 and keeps the rate.
-            const int expectedKbps = kbps == 144 ? 128 : kbps;
-            const int expectedRate = kbps <= 24 ? 8000 : inputRate;
-            QTest::addRow("%d kbps at %d Hz", kbps, inputRate) << inputRate << 2 << kbps << expectedKbps
-                                                                << expectedRate;
+            const int expectedRate = kbps <= 24 ? 8000 : kbps == 144 ? inputRate / 2 : inputRate;
+            QTest::addRow("%d kbps at %d Hz", kbps, inputRate) << inputRate << 2 << kbps << kbps << expectedRate;
         }
     }
     // LAME keeps more of the band for one channel.

@@ -63,8 +63,8 @@ void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments_data()
     QTest::addColumn<int>("bass");
     QTest::addColumn<int>("treble");
     QTest::addColumn<QString>("bitrate");
-    // Each run as: source, bit rate, target, effect, amount; "IN" is the input, the other names
-    // lie in the output folder.
+    // Each run as: source, bit rate, [output sample rate,] target, effect, amount; "IN" is the
+    // input, the other names lie in the output folder.
     QTest::addColumn<QStringList>("runs");
     QTest::newRow("bass 25") << 25 << 0 << "128 kbps"
                              << QStringList{"IN 128 songtmp1.mp3 bass +5", "songtmp2.mp3 128 songtmp4.mp3 bass +20"};
@@ -78,7 +78,7 @@ void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments_data()
     QTest::newRow("treble 20") << 0 << 20 << "128 kbps"
                                << QStringList{"IN 128 songtmp1.mp3 treble +0", "songtmp2.mp3 128 songtmp4.mp3 treble +20"};
     QTest::newRow("treble -20, 8 kbps")
-        << 0 << -20 << "8 kbps" << QStringList{"IN 8 songtmp1.mp3 treble 0", "songtmp2.mp3 8 songtmp4.mp3 treble -20"};
+        << 0 << -20 << "8 kbps" << QStringList{"IN 8 songtmp1.mp3 treble 0", "songtmp2.mp3 8 8000 songtmp4.mp3 treble -20"};
     QTest::newRow("bass -1, same rate as input") << -1 << 0 << "Same bit rate as input file"
                                                  << QStringList{"IN 96 songtmp4.mp3 bass -1"};
 }
@@ -112,7 +112,11 @@ void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments()
     for (const QString& run : runs) {
         const QStringList piece = run.split(u' ');
         const auto place = [&](const QString& name) { return name == QStringLiteral("IN") ? input : outFolder + name; };
-        expected.append({"-G", place(piece[0]), "-C", piece[1], place(piece[2]), "gain", piece[3], piece[4]});
+        QStringList arguments{"-G", place(piece[0]), "-C", piece[1]};
+        if (piece.size() == 6)
+            arguments << "-r" << piece[2];
+        expected.append(arguments + QStringList{place(piece.at(piece.size() - 3)), "gain", piece.at(piece.size() - 2),
+                                                piece.last()});
     }
     QCOMPARE(LoggedRuns(log), expected);
     QCOMPARE(dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});

@@ -3,9 +3,12 @@
 #include "app/ErrorReport.h"
 #include "convert/BatchOutcome.h"
 #include "convert/GetBitrate.h"
+#include "convert/LowBitrateSampleRate.h"
+#include "convert/Mp3StreamFormat.h"
 #include "convert/OutputNames.h"
 #include "convert/Shell32.h"
 #include "convert/SoxCommandLine.h"
+#include "convert/TagCopy.h"
 #include "convert/ToolDeployment.h"
 #include "platform/PathUtils.h"
 
@@ -128,6 +131,8 @@ void BatchConversion::ConvertFile(NumberedProcedure& procedure, int index, int f
         job.bitRate = controls_.BitrateIndex() > 0
                           ? GetBitrateCombo(controls_.BitrateText(), job.inputPath, progress_, dialogs_)
                           : GetBitrateOfMP3(job.inputPath, progress_, dialogs_);
+        if (const std::optional<Mp3StreamFormat> format = ReadMp3StreamFormat(job.inputPath))
+            job.sampleRate = LowBitrateSampleRate(job.bitRate.toInt(), format->sampleRate, format->channels);
     });
     procedure.Line(122, [&] {
         // The result takes the input's own name at the end; until then it needs a name of its own.
@@ -147,18 +152,18 @@ void BatchConversion::ConvertFile(NumberedProcedure& procedure, int index, int f
     procedure.Line(126, [&] {
         const int bass = controls_.BassAmount();
         if (bass != 0)
-            RunStage(job, BassEffect, bass, fileCount);
+            RunStage(job, BassEffect, bass, controls_.TrebleAmount() == 0, fileCount);
     });
     procedure.Line(128, [&] {
         const int treble = controls_.TrebleAmount();
         if (treble != 0)
-            RunStage(job, TrebleEffect, treble, fileCount);
+            RunStage(job, TrebleEffect, treble, true, fileCount);
     });
     procedure.Line(130, [&] { PromoteResult(job, outcome); });
     procedure.Line(132, [&] { RemoveWorkingFiles(job); });
 }
 
-void BatchConversion::RunStage(FileJob& job, const QString& effect, int amount, int fileCount)
+void BatchConversion::RunStage(FileJob& job, const QString& effect, int amount, bool lastStage, int fileCount)
 {
     if (!job.failure.isEmpty() || stopRequested_)
         return;
@@ -175,21 +180,24 @@ void BatchConversion::RunStage(FileJob& job, const QString& effect, int amount, 
     }
     const std::array<QStringList, 2> passes = PassArguments(effect, amount);
     if (!passes[0].isEmpty()) {
-        if (!RunPass(job, source, job.temp1, passes[0], fileCount))
+        if (!RunPass(job, source, job.temp1, passes[0], std::nullopt, fileCount))
             return;
         // The first pass's result is handed to the second as a copy.
         FsoCopyFile(job.temp1, job.temp2);
         source = job.temp2;
     }
-    job.hasResult = RunPass(job, source, job.finished, passes[1], fileCount);
+    // Resampling comes last of all, so that every effect still works on the full band.
+    const std::optional<int> sampleRate = lastStage ? job.sampleRate : std::nullopt;
+    job.hasResult = RunPass(job, source, job.finished, passes[1], sampleRate, fileCount);
     DeleteFileQuiet(job.temp1);
     DeleteFileQuiet(job.temp2);
 }
 
 bool BatchConversion::RunPass(FileJob& job, const QString& source, const QString& target,
-                              const QStringList& passArgument, int fileCount)
+                              const QStringList& passArgument, std::optional<int> sampleRate, int fileCount)
 {
-    const ChildCommand sox{StagedSoxPath(), SoxPassArguments(source, job.bitRate, target, passArgument), {}};
+    const ChildCommand sox{StagedSoxPath(), SoxPassArguments(source, job.bitRate, target, passArgument, sampleRate),
+                           {}};
     QByteArray errors;
     const int status =
         RunAndWaitWithProgress(sox, &progress_, progress_.ProgressCaption(),
@@ -217,6 +225,11 @@ void BatchConversion::PromoteResult(FileJob& job, BatchOutcome& outcome)
         outcome.AddFailure(job.inputPath, QStringLiteral("the bass and treble changes were both set to 0"));
         return;
     }
+    // The tags go on while the result still has its working name, so no result ever stands
+    // under its final name without them.
+    const QString tagProblem = CopyTags(job.inputPath, job.finished);
+    if (!tagProblem.isEmpty())
+        outcome.AddWarning(job.inputPath, tagProblem);
     const QString target = job.replacesInput ? job.originalName : job.outputPath;
     const QString error = RenameOver(job.finished, target);
     if (error.isEmpty())

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class BatchOutcome;
 class NumberedProcedure;
 
@@ -33,6 +35,7 @@ private:
         QString resultFolder;
         QString outputPath;
         QString bitRate;
+        std::optional<int> sampleRate;  // the result's sample rate when the bit rate needs a lower one
         bool replacesInput = false;
         QString originalName;
         QString temp1, temp2, temp3;
@@ -44,9 +47,9 @@ private:
     bool ChoicesAreValid();
     void ShowMessage(const QString& text);
     void ConvertFile(NumberedProcedure& procedure, int index, int fileCount, BatchOutcome& outcome);
-    void RunStage(FileJob& job, const QString& effect, int amount, int fileCount);
+    void RunStage(FileJob& job, const QString& effect, int amount, bool lastStage, int fileCount);
     bool RunPass(FileJob& job, const QString& source, const QString& target, const QStringList& passArgument,
-                 int fileCount);
+                 std::optional<int> sampleRate, int fileCount);
     void PromoteResult(FileJob& job, BatchOutcome& outcome);
     static void RemoveWorkingFiles(const FileJob& job);
 

@@ -30,8 +30,11 @@ struct LameChoice {
 };
 
 // The sample rate LAME 3.100 picks by itself for the bit rates that no MPEG-1 rate offers
-// (measured with `lame -b` on 32, 44.1 and 48 kHz input). At 144 kbps it keeps the input's rate.
+// (measured with `lame -b` on 32, 44.1 and 48 kHz input).
 constexpr std::array<LameChoice, 3> LameChoices{{{8, 8000, 8000}, {16, 8000, 16000}, {24, 8000, 16000}}};
+
+// 144 kbps exists only at the half rates; LAME left to itself writes 128 kbps instead.
+constexpr int HalfRateOnlyBitRate = 144;
 
 }  // namespace
 
@@ -39,6 +42,8 @@ std::optional<int> LowBitrateSampleRate(int kbps, int inputSampleRate, int chann
 {
     if (IsWritableBitRate(kbps, inputSampleRate))
         return std::nullopt;
+    if (kbps == HalfRateOnlyBitRate && inputSampleRate >= 32000)
+        return inputSampleRate / 2;
     for (const LameChoice& choice : LameChoices) {
         const int sampleRate = channels == 1 ? choice.monoSampleRate : choice.stereoSampleRate;
         if (choice.kbps == kbps && sampleRate < inputSampleRate)

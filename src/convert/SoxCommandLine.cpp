@@ -21,8 +21,10 @@ std::array<QStringList, 2> PassArguments(const QString& effect, int amount)
 }
 
 QStringList SoxPassArguments(const QString& source, const QString& bitRate, const QString& target,
-                             const QStringList& passArgument)
+                             const QStringList& passArgument, std::optional<int> sampleRate)
 {
-    return QStringList{QStringLiteral("-G"), source, QStringLiteral("-C"), bitRate, target, QStringLiteral("gain")}
-           + passArgument;
+    QStringList arguments{QStringLiteral("-G"), source, QStringLiteral("-C"), bitRate};
+    if (sampleRate)
+        arguments << QStringLiteral("-r") << QString::number(*sampleRate);
+    return arguments << target << QStringLiteral("gain") << passArgument;
 }

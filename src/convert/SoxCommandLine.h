@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 // The effect words of the two stages.
 inline const QString BassEffect = QStringLiteral("bass");
@@ -15,6 +16,7 @@ inline const QString TrebleEffect = QStringLiteral("treble");
 std::array<QStringList, 2> PassArguments(const QString& effect, int amount);
 
 // The arguments of one sox pass: guard against clipping, read `source`, write `target` as MP3
-// at `bitRate` kbps, with gain and the pass's effect.
+// at `bitRate` kbps, with gain and the pass's effect. With `sampleRate` the result is resampled
+// to it after the effect, for bit rates that the input's own rate cannot carry.
 QStringList SoxPassArguments(const QString& source, const QString& bitRate, const QString& target,
-                             const QStringList& passArgument);
+                             const QStringList& passArgument, std::optional<int> sampleRate = std::nullopt);
