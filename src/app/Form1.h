@@ -42,9 +42,9 @@ public:
     void ListView1_OLEDragDrop(const QStringList& paths);
     void RefreshBassCaption();
     void RefreshTrebleCaption();
-
     // Removes the selected file-list entry (Delete key or double-click); refused while busy.
     void RemoveSelectedEntry();
+
     bool IsBusy() const;
     // True while a batch runs; a press of "Start Converting" then does nothing.
     bool IsConverting() const { return conversion_.IsConverting(); }
@@ -74,13 +74,12 @@ protected:
 private:
     void BuildLayout();
     void SetTabOrder();
-    void ConnectConversionHandlers();
     void SetUpPointerFeedback();
     void ConnectEffectHandlers();
     void ConnectFileListHandlers();
+    void ConnectConversionHandlers();
     void ConnectFolderHandlers();
 
-    Dialogs& dialogs_;
     // Start-up steps.
     void ApplySkin();
     void LoadHandPointer();
@@ -96,12 +95,13 @@ private:
     void Text1_Change();
     void SelectBitrateEntryMatchingText();
 
+    Dialogs& dialogs_;
     QString programFolder_;
     QString applicationTitle_;
     BatchConversion conversion_{*this, *this, dialogs_, applicationTitle_};
-
     QString lastBrowseFolder_;
     PointerFeedback* pointerFeedback_ = nullptr;
+
     QPushButton* command1_ = nullptr;
     FileListView* fileList_ = nullptr;
     CaptionProgressBar* progressBar_ = nullptr;
