@@ -11,11 +11,6 @@
 #include <cmath>
 
 namespace {
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 }  // namespace
 
 class BatchAudioTest : public QObject {
@@ -60,11 +55,7 @@ void BatchAudioTest::resultCarriesTheChangeAtTheChosenRate()
     controls.saveToFolder = mode != QStringLiteral("beside");
     controls.folder = mode == QStringLiteral("folder") ? environment.Path(QStringLiteral("out/")) : inFolder;
     controls.files = {input};
-    RecordingProgress progress;
-    ScriptedDialogs dialogs;
-    const QString title = QStringLiteral("Brevanto");
-    BatchConversion(controls, progress, dialogs, title).PushButton2_Click();
-    QCOMPARE(dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
+    QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
 
     const bool inPlace = mode != QStringLiteral("folder");
     const QString output = inPlace ? input : controls.folder + QStringLiteral("two tones.mp3");
@@ -90,11 +81,7 @@ void BatchAudioTest::lowestRateOnALowSampleRateInput()
     controls.bitrate = QStringLiteral("8 kbps");
     controls.folder = environment.Path(QStringLiteral("out/"));
     controls.files = {input};
-    RecordingProgress progress;
-    ScriptedDialogs dialogs;
-    const QString title = QStringLiteral("Brevanto");
-    BatchConversion(controls, progress, dialogs, title).PushButton2_Click();
-    QCOMPARE(dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
+    QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
     QCOMPARE(Mp3KilobitRate(controls.folder + QStringLiteral("voice.mp3")), 8);
     QCOMPARE(Mp3SampleRate(controls.folder + QStringLiteral("voice.mp3")), 16000);
 }

@@ -11,12 +11,6 @@
 namespace {
 const QString Title = QStringLiteral("Brevanto");
 
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -35,14 +29,6 @@ QStringList FilesIn(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-// Runs one batch over `files` and returns the texts of the message boxes it showed.
-QStringList RunBatch(ListedControls& controls)
-{
-    RecordingProgress progress;
-    ScriptedDialogs dialogs;
-    BatchConversion(controls, progress, dialogs, Title).PushButton2_Click();
-    return dialogs.MessageTexts();
-}
 }  // namespace
 
 class BatchFailuresTest : public QObject {

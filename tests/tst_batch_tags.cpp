@@ -7,18 +7,6 @@
 
 #include <QTest>
 
-namespace {
-const QString Title = QStringLiteral("Brevanto");
-
-struct Batch {
-    ListedControls controls;
-    RecordingProgress progress;
-    ScriptedDialogs dialogs;
-
-    void Run() { BatchConversion(controls, progress, dialogs, Title).PushButton2_Click(); }
-};
-}  // namespace
-
 class BatchTagsTest : public QObject {
     Q_OBJECT
 
@@ -51,16 +39,14 @@ void BatchTagsTest::resultKeepsEveryTagOfItsInput()
     const QList<QByteArray> frames = RenderedId3v2Frames(input);
     const QByteArray id3v1 = RenderedId3v1(input);
 
-    Batch batch;
-    batch.controls.bass = 5;
-    batch.controls.treble = -5;
-    batch.controls.saveToFolder = mode != QStringLiteral("beside");
-    batch.controls.folder = mode == QStringLiteral("folder") ? environment.Path(QStringLiteral("out/")) : inFolder;
-    batch.controls.files = {input};
-    batch.Run();
-
-    QCOMPARE(batch.dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
-    const QString output = batch.controls.folder + QStringLiteral("Ünïcødé.mp3");
+    ListedControls controls;
+    controls.bass = 5;
+    controls.treble = -5;
+    controls.saveToFolder = mode != QStringLiteral("beside");
+    controls.folder = mode == QStringLiteral("folder") ? environment.Path(QStringLiteral("out/")) : inFolder;
+    controls.files = {input};
+    QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
+    const QString output = controls.folder + QStringLiteral("Ünïcødé.mp3");
     QVERIFY(AudioBytes(output) != AudioBytes(mode == QStringLiteral("folder") ? input : QString()));
     QCOMPARE(Id3v2Version(output), version);
     QCOMPARE(RenderedId3v2Frames(output), frames);
@@ -74,14 +60,12 @@ void BatchTagsTest::untaggedInputGivesUntaggedResult()
     MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("300")});
     QVERIFY(RenderedId3v2Frames(input).isEmpty());
 
-    Batch batch;
-    batch.controls.bass = 3;
-    batch.controls.folder = environment.Path(QStringLiteral("out/"));
-    batch.controls.files = {input};
-    batch.Run();
-
-    QCOMPARE(batch.dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
-    const QString output = batch.controls.folder + QStringLiteral("plain.mp3");
+    ListedControls controls;
+    controls.bass = 3;
+    controls.folder = environment.Path(QStringLiteral("out/"));
+    controls.files = {input};
+    QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
+    const QString output = controls.folder + QStringLiteral("plain.mp3");
     QVERIFY(!AudioBytes(output).isEmpty());
     QCOMPARE(Id3v2Version(output), 0);
     QVERIFY(RenderedId3v1(output).isEmpty());
@@ -108,17 +92,15 @@ void BatchTagsTest::lowEntriesGiveTheirBitRate()
     const QString input = environment.Path(QStringLiteral("in/song.mp3"));
     MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("300")}, 128, inputRate);
 
-    Batch batch;
+    ListedControls controls;
     // Both stages, with the two passes of a 25 dB change, so the resampling must come on the last pass only.
-    batch.controls.bass = 25;
-    batch.controls.treble = 4;
-    batch.controls.bitrate = QString::number(kbps) + QStringLiteral(" kbps");
-    batch.controls.folder = environment.Path(QStringLiteral("out/"));
-    batch.controls.files = {input};
-    batch.Run();
-
-    QCOMPARE(batch.dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
-    const QString output = batch.controls.folder + QStringLiteral("song.mp3");
+    controls.bass = 25;
+    controls.treble = 4;
+    controls.bitrate = QString::number(kbps) + QStringLiteral(" kbps");
+    controls.folder = environment.Path(QStringLiteral("out/"));
+    controls.files = {input};
+    QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
+    const QString output = controls.folder + QStringLiteral("song.mp3");
     QCOMPARE(Mp3KilobitRate(output), kbps);
     QCOMPARE(Mp3SampleRate(output), expectedRate);
 }

@@ -36,14 +36,6 @@ FileListView* List(const TestWindow& window)
     return window.Find<FileListView>(QStringLiteral("ListView1"));
 }
 
-QStringList ListTexts(const TestWindow& window)
-{
-    QStringList texts;
-    for (int i = 1; i <= List(window)->Count(); ++i)
-        texts.append(List(window)->ItemText(i));
-    return texts;
-}
-
 // Drags `data` into the list, moves it there and drops it, as the window system delivers
 // it; whether each step was accepted.
 struct DragOutcome {
@@ -136,7 +128,7 @@ void DropTest::dropAddsFilesAsTheyAreAndWalksFolders()
 
     QVERIFY(Drop(window, *data));
 
-    QCOMPARE(ListTexts(window), (QStringList{notes, folder + "/a.mp3", folder + "/notes.txt", folder + "/Sub/b.wav", last}));
+    QCOMPARE(window.ListTexts(), (QStringList{notes, folder + "/a.mp3", folder + "/notes.txt", folder + "/Sub/b.wav", last}));
     QVERIFY(window.dialogs.shown.isEmpty());
 }
 
@@ -157,7 +149,7 @@ void DropTest::dropOfTwoFoldersWalksTheFirstAgain()
     // One folder collection serves the whole drop: B's pass covers A's folders again, but
     // each folder only once.
     const QStringList aFiles{a + "/a1.mp3", a + "/Inner/a2.mp3"};
-    QCOMPARE(ListTexts(window), aFiles + aFiles + QStringList{b + "/b1.mp3"});
+    QCOMPARE(window.ListTexts(), aFiles + aFiles + QStringList{b + "/b1.mp3"});
 }
 
 void DropTest::sameFileDroppedTwiceIsListedTwice()
@@ -172,7 +164,7 @@ void DropTest::sameFileDroppedTwiceIsListedTwice()
     QVERIFY(Drop(window, *data));
     QVERIFY(Drop(window, *data));
 
-    QCOMPARE(ListTexts(window), (QStringList{song, song}));
+    QCOMPARE(window.ListTexts(), (QStringList{song, song}));
 }
 
 QTEST_MAIN(DropTest)

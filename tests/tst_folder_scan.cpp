@@ -24,15 +24,6 @@ namespace {
 const QString ExtensionPrompt = QStringLiteral(
     "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc files, etc.)");
 
-QStringList ListTexts(const TestWindow& window)
-{
-    const auto* list = window.Find<FileListView>(QStringLiteral("ListView1"));
-    QStringList texts;
-    for (int i = 1; i <= list->Count(); ++i)
-        texts.append(list->ItemText(i));
-    return texts;
-}
-
 void ClickAddFolder(const TestWindow& window)
 {
     QTest::mouseClick(window.Find<QPushButton>(QStringLiteral("PushButton3")), Qt::LeftButton);
@@ -74,13 +65,13 @@ void FolderScanTest::scanAsksThenAddsLevelByLevel()
     QCOMPARE(environment.Stored(QStringLiteral("Extension")), QStringLiteral("mp3"));
     QCOMPARE(environment.Stored(QStringLiteral("LastFolder")), root);
     const QStringList once{root + "/A.MP3", root + "/b.mp3", root + "/Album/c.mp3", root + "/Album/Disc 2/d.mp3"};
-    QCOMPARE(ListTexts(window), once);
+    QCOMPARE(window.ListTexts(), once);
     QVERIFY(!window.form->IsBusy());
 
     // The next scan starts where the last one ended, and adds every file again.
     ClickAddFolder(window);
     QCOMPARE(window.dialogs.shown.at(3).extra, root);
-    QCOMPARE(ListTexts(window), once + once);
+    QCOMPARE(window.ListTexts(), once + once);
 }
 
 void FolderScanTest::extensionDecidesWhatIsAdded_data()
@@ -110,7 +101,7 @@ void FolderScanTest::extensionDecidesWhatIsAdded()
     QStringList expected;
     for (const QString& name : names)
         expected.append(root + u'/' + name);
-    QCOMPARE(ListTexts(window), expected);
+    QCOMPARE(window.ListTexts(), expected);
     QCOMPARE(environment.Stored(QStringLiteral("Extension")), extension);
 }
 
@@ -143,7 +134,7 @@ void FolderScanTest::cancelledQuestionsChangeNothing()
     QCOMPARE(window.dialogs.shown.size(), browserShown ? 2 : 1);
     QCOMPARE(environment.Stored(QStringLiteral("Extension")), storedExtension);
     QCOMPARE(environment.Stored(QStringLiteral("LastFolder")), root);
-    QCOMPARE(ListTexts(window), QStringList());
+    QCOMPARE(window.ListTexts(), QStringList());
     QVERIFY(!window.form->IsBusy());
 }
 

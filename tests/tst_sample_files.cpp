@@ -51,15 +51,6 @@ const QString Question = QStringLiteral(
     "Would you like this software to open the folder where these sample files are stored (so that you can view "
     "them before working with them)?");
 
-QStringList ListTexts(const TestWindow& window)
-{
-    const auto* list = window.Find<FileListView>(QStringLiteral("ListView1"));
-    QStringList texts;
-    for (int i = 1; i <= list->Count(); ++i)
-        texts.append(list->ItemText(i));
-    return texts;
-}
-
 void ClickLoadSamples(const TestWindow& window)
 {
     QTest::mouseClick(window.Find<QPushButton>(QStringLiteral("PushButton5")), Qt::LeftButton);
@@ -176,7 +167,7 @@ void SampleFilesTest::recordUsesTheStoredKey()
     QCOMPARE(UnscrambleText(environment.Stored(QStringLiteral("Snapshot")), QStringLiteral("other key")),
              program + QStringLiteral("/Samples/a.mp3"));
     ClickLoadSamples(window);
-    QCOMPARE(ListTexts(window), QStringList{program + QStringLiteral("/Samples/a.mp3")});
+    QCOMPARE(window.ListTexts(), QStringList{program + QStringLiteral("/Samples/a.mp3")});
 }
 
 void SampleFilesTest::loadAddsSamplesOnceAndAsksEveryTime()
@@ -190,7 +181,7 @@ void SampleFilesTest::loadAddsSamplesOnceAndAsksEveryTime()
     ClickLoadSamples(window);
     ClickLoadSamples(window);
 
-    QCOMPARE(ListTexts(window), (QStringList{program + "/Samples/a.mp3", program + "/Samples/b.mp3"}));
+    QCOMPARE(window.ListTexts(), (QStringList{program + "/Samples/a.mp3", program + "/Samples/b.mp3"}));
     QCOMPARE(window.dialogs.shown.size(), 2);
     for (const auto& shown : std::as_const(window.dialogs.shown)) {
         QCOMPARE(shown.kind, ScriptedDialogs::Kind::Question);
@@ -211,7 +202,7 @@ void SampleFilesTest::answerYesShowsTheSampleFolder()
     ClickLoadSamples(window);
 
     QCOMPARE(opened_.urls, QList<QUrl>{QUrl::fromLocalFile(program + QStringLiteral("/Samples/"))});
-    QCOMPARE(ListTexts(window), QStringList{program + QStringLiteral("/Samples/a.mp3")});
+    QCOMPARE(window.ListTexts(), QStringList{program + QStringLiteral("/Samples/a.mp3")});
 }
 
 void SampleFilesTest::loadSkipsDeletedSamplesAndIgnoresNewOnes()
@@ -225,7 +216,7 @@ void SampleFilesTest::loadSkipsDeletedSamplesAndIgnoresNewOnes()
 
     ClickLoadSamples(window);
 
-    QCOMPARE(ListTexts(window), QStringList{program + QStringLiteral("/Samples/b.mp3")});
+    QCOMPARE(window.ListTexts(), QStringList{program + QStringLiteral("/Samples/b.mp3")});
 }
 
 void SampleFilesTest::handEditedRecordAddsNothing_data()
@@ -249,7 +240,7 @@ void SampleFilesTest::handEditedRecordAddsNothing()
     ClickLoadSamples(window);
 
     QCOMPARE(environment.Stored(QStringLiteral("Snapshot")), snapshot);
-    QCOMPARE(ListTexts(window), QStringList());
+    QCOMPARE(window.ListTexts(), QStringList());
     QCOMPARE(window.dialogs.shown.size(), 1);
     QCOMPARE(window.dialogs.shown.first().text, Question);
 }
@@ -261,7 +252,7 @@ void SampleFilesTest::builtSamplesHaveBassAndTreble()
     window.Start();
     ClickLoadSamples(window);
 
-    const QStringList samples = ListTexts(window);
+    const QStringList samples = window.ListTexts();
     QCOMPARE(samples.size(), 3);
     for (const QString& sample : samples) {
         QVERIFY2(sample.startsWith(QStringLiteral(BREVANTO_PROGRAM_DIR "/Samples/")), qPrintable(sample));

@@ -103,10 +103,7 @@ void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments()
     controls.bitrate = bitrate;
     controls.folder = outFolder;
     controls.files = {input};
-    RecordingProgress progress;
-    ScriptedDialogs dialogs;
-    const QString title = QStringLiteral("Brevanto");
-    BatchConversion(controls, progress, dialogs, title).PushButton2_Click();
+    const QStringList messages = RunBatch(controls);
 
     QList<QStringList> expected;
     for (const QString& run : runs) {
@@ -119,7 +116,7 @@ void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments()
                                                 piece.last()});
     }
     QCOMPARE(LoggedRuns(log), expected);
-    QCOMPARE(dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
+    QCOMPARE(messages, QStringList{QStringLiteral("Done.")});
     QCOMPARE(QDir(outFolder).entryList(QDir::Files), QStringList{QStringLiteral("song.mp3")});
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScriptedDialogs.h"
+#include "convert/BatchConversion.h"
 #include "convert/BatchInterfaces.h"
 #include "platform/ApplicationError.h"
 
@@ -67,3 +69,14 @@ struct RecordingProgress : BatchProgress {
             inner->SetBusyPointer(newBusy);
     }
 };
+
+// Runs one batch over the choices in `controls` without a window and returns the texts of the
+// message boxes it showed.
+inline QStringList RunBatch(BatchControls& controls)
+{
+    RecordingProgress progress;
+    ScriptedDialogs dialogs;
+    const QString title = QStringLiteral("Brevanto");
+    BatchConversion(controls, progress, dialogs, title).PushButton2_Click();
+    return dialogs.MessageTexts();
+}

@@ -45,6 +45,12 @@ void TestEnvironment::Store(const QString& key, const QString& value) const
     file.setValue(QStringLiteral("Brevanto/") + key, value);
 }
 
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
 int RunTool(const QString& program, const QStringList& arguments, QString* output)
 {
     QProcess process;

@@ -28,6 +28,9 @@ private:
     QByteArray oldHome_, oldConfig_, oldTemp_;
 };
 
+// The bytes of the file at `path`; "<missing>" when it cannot be read.
+QByteArray Contents(const QString& path);
+
 // Runs a program to its end and returns its exit code (-1 when it could not start).
 int RunTool(const QString& program, const QStringList& arguments, QString* output = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "ScriptedDialogs.h"
 #include "app/Form1.h"
+#include "filelist/FileListView.h"
 
 #include <QTest>
 #include <memory>
@@ -33,6 +34,16 @@ public:
         if (!widget)
             qFatal("no control named %s", qPrintable(name));
         return widget;
+    }
+
+    // The texts of the file list's entries, first to last.
+    QStringList ListTexts() const
+    {
+        const auto* list = Find<FileListView>(QStringLiteral("ListView1"));
+        QStringList texts;
+        for (int i = 1; i <= list->Count(); ++i)
+            texts.append(list->ItemText(i));
+        return texts;
     }
 
     ScriptedDialogs dialogs;
