@@ -4,7 +4,7 @@
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-bench}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" --target tst_add_folder >/dev/null
 for run in 1 2 3; do
   "$build/tests/tst_add_folder" walkOfALargeTree | grep "walk of"

@@ -20,21 +20,35 @@ for i in $(seq -w 1 20); do
     sox -n -r 44100 -c 2 -C 128 "$work/in/track$i.mp3" synth 30 sine 40 synth 30 sine mix 10000 vol 0.3
 done
 
-# bass 5 and treble -5: one bass pass, then one treble pass on its result, per file.
-"$work/batch-benchmark" "$work/engine/" 5 -5 "128 kbps" "$work"/in/*.mp3 | tee "$work/engine.txt"
-engine=$(sed -n 's/^engine seconds: //p' "$work/engine.txt")
+# bass 5 and treble -5: one bass pass, then one treble pass on its result, per file. The two
+# take turns for a few rounds, and each one's fastest round counts, so that a passing load on
+# the machine weighs on neither.
+rounds=${ROUNDS:-5}
+engine=""
+shell=""
+for round in $(seq 1 "$rounds"); do
+    rm -rf "$work/engine" "$work/shell"
+    mkdir -p "$work/engine" "$work/shell"
+    "$work/batch-benchmark" "$work/engine/" 5 -5 "128 kbps" "$work"/in/*.mp3 > "$work/engine.txt"
+    seconds=$(sed -n 's/^engine seconds: //p' "$work/engine.txt")
+    echo "round $round: engine $seconds s, of which its own processor time $(sed -n "s/^engine's own processor seconds: //p" "$work/engine.txt") s ($(head -1 "$work/engine.txt"))"
+    engine=$(awk "BEGIN { e = \"$engine\"; print (e == \"\" || $seconds < e + 0) ? $seconds : e }")
 
-start=$(date +%s.%N)
-for input in "$work"/in/*.mp3; do
-    name=$(basename "$input" .mp3)
-    sox -G "$input" -C 128 "$work/shell/${name}tmp4.mp3" gain bass +5
-    mv "$work/shell/${name}tmp4.mp3" "$work/shell/${name}tmp3.mp3"
-    sox -G "$work/shell/${name}tmp3.mp3" -C 128 "$work/shell/${name}tmp4.mp3" gain treble -5
-    mv "$work/shell/${name}tmp4.mp3" "$work/shell/$name.mp3"
-    rm -f "$work/shell/${name}tmp3.mp3"
+    start=$(date +%s.%N)
+    for input in "$work"/in/*.mp3; do
+        name=$(basename "$input" .mp3)
+        sox -G "$input" -C 128 "$work/shell/${name}tmp4.mp3" gain bass +5
+        mv "$work/shell/${name}tmp4.mp3" "$work/shell/${name}tmp3.mp3"
+        sox -G "$work/shell/${name}tmp3.mp3" -C 128 "$work/shell/${name}tmp4.mp3" gain treble -5
+        mv "$work/shell/${name}tmp4.mp3" "$work/shell/$name.mp3"
+        rm -f "$work/shell/${name}tmp3.mp3"
+    done
+    end=$(date +%s.%N)
+    seconds=$(awk "BEGIN { printf \"%.3f\", $end - $start }")
+    echo "round $round: shell loop $seconds s"
+    shell=$(awk "BEGIN { s = \"$shell\"; print (s == \"\" || $seconds < s + 0) ? $seconds : s }")
 done
-end=$(date +%s.%N)
-shell=$(awk "BEGIN { printf \"%.3f\", $end - $start }")
 
-echo "shell loop seconds: $shell"
+echo "fastest engine seconds: $engine"
+echo "fastest shell loop seconds: $shell"
 awk "BEGIN { printf \"ratio engine/shell: %.4f\\nengine overhead: %.2f%% of the batch's wall time\\n\", $engine / $shell, 100 * ($engine - $shell) / $engine }"

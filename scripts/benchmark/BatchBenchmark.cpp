@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace {
 // Prints every message; the benchmark asks nothing.
 class PrintingDialogs : public Dialogs {
@@ -42,5 +44,10 @@ int main(int argc, char* argv[])
     clock.start();
     BatchConversion(controls, progress, dialogs, title).PushButton2_Click();
     std::printf("engine seconds: %.3f\n", clock.nsecsElapsed() / 1e9);
+    // The engine's own processor time, without that of the tools it ran.
+    rusage own{};
+    getrusage(RUSAGE_SELF, &own);
+    const auto seconds = [](const timeval& time) { return double(time.tv_sec) + time.tv_usec / 1e6; };
+    std::printf("engine's own processor seconds: %.3f\n", seconds(own.ru_utime) + seconds(own.ru_stime));
     return 0;
 }
