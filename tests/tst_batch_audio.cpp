@@ -8,10 +8,6 @@
 #include <QFile>
 #include <QTest>
 
-#include <cmath>
-
-namespace {
-}  // namespace
 
 class BatchAudioTest : public QObject {
     Q_OBJECT

@@ -40,6 +40,7 @@ private slots:
     void failedRunsAreNeverReportedAsSuccess_data();
     void failedRunsAreNeverReportedAsSuccess();
     void usersFilesBesideTheInputAreNeverOverwritten();
+    void anInputThatCannotBeReplacedStaysAndTheResultIsKept();
     void anEarlierResultIsReplaced();
     void awkwardNamesConvertLikeAnyOther();
     void aListThatShrankIsReportedAndTheBatchGoesOn();
@@ -161,6 +162,35 @@ void BatchFailuresTest::usersFilesBesideTheInputAreNeverOverwritten()
         QCOMPARE(Contents(in + name), "mine: " + name.toUtf8());
     QCOMPARE(FilesIn(in), (QStringList{"song.mp3", "song1.mp3", "songtmp1.mp3", "songtmp2.mp3", "songtmp4.mp3"}));
     QVERIFY(Contents(in + QStringLiteral("song.mp3")) != original);
+}
+
+void BatchFailuresTest::anInputThatCannotBeReplacedStaysAndTheResultIsKept()
+{
+    TestEnvironment environment;
+    const QString in = environment.Path(QStringLiteral("in/"));
+    const QString input = in + QStringLiteral("song.mp3");
+    MakeTone(input);
+    WriteFile(in + QStringLiteral("song1.mp3"), "mine");
+    const QByteArray original = Contents(input);
+    // An immutable file cannot be renamed over, not even by root.
+    if (RunTool(QStringLiteral("chattr"), {QStringLiteral("+i"), input}) != 0)
+        QSKIP("this file system or user cannot make a file immutable");
+
+    ListedControls controls;
+    controls.bass = 4;
+    controls.saveToFolder = false;
+    controls.files = {input};
+    const QStringList messages = RunBatch(controls);
+    RunTool(QStringLiteral("chattr"), {QStringLiteral("-i"), input});
+
+    QCOMPARE(messages, QStringList{QStringLiteral("Done.\n\nThese files were converted, with a problem:\n") + input
+                                   + QStringLiteral(" (the original could not be replaced: Operation not permitted; the "
+                                                    "result is kept as ")
+                                   + in + QStringLiteral("song2.mp3)")});
+    QCOMPARE(Contents(input), original);
+    QCOMPARE(Contents(in + QStringLiteral("song1.mp3")), QByteArray("mine"));
+    QCOMPARE(FilesIn(in), (QStringList{"song.mp3", "song1.mp3", "song2.mp3"}));
+    QVERIFY(Contents(in + QStringLiteral("song2.mp3")).size() > 1000);
 }
 
 void BatchFailuresTest::anEarlierResultIsReplaced()

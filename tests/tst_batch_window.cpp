@@ -8,6 +8,7 @@
 #include "filelist/FileListView.h"
 #include "platform/PrivateTempFolder.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +18,9 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 const QString SlidersMessage =
@@ -73,8 +77,11 @@ private slots:
     void validationMessagesComeInOrder();
     void fourFileBatchShowsItsProgressAndLeavesOnlyFfmpeg();
     void aSecondPressDuringABatchDoesNothing();
+    void closingTheWindowEndsTheBatchAndKeepsInputs_data();
     void closingTheWindowEndsTheBatchAndKeepsInputs();
     void missingToolsStopTheBatchBeforeTheFirstFile();
+    void unusableTemporaryFolderIsReportedOnce_data();
+    void unusableTemporaryFolderIsReportedOnce();
 };
 
 void BatchWindowTest::validationMessagesComeInOrder_data()
@@ -194,41 +201,65 @@ void BatchWindowTest::aSecondPressDuringABatchDoesNothing()
     QCOMPARE(window.dialogs.MessageTexts(), (QStringList{"Done.", "Done."}));
 }
 
+void BatchWindowTest::closingTheWindowEndsTheBatchAndKeepsInputs_data()
+{
+    QTest::addColumn<bool>("saveToFolder");
+    QTest::newRow("into an output folder") << true;
+    QTest::newRow("in place") << false;
+}
+
 void BatchWindowTest::closingTheWindowEndsTheBatchAndKeepsInputs()
 {
+    QFETCH(bool, saveToFolder);
     TestEnvironment environment;
     const QString bin = environment.Path(QStringLiteral("bin"));
+    const QString pidFile = environment.Path(QStringLiteral("sox.pid"));
+    // A sox that leaves half a result and then hangs until it is ended.
     WriteScript(bin + QStringLiteral("/sox"), QStringLiteral("if [ \"$1\" = -h ]; then exec /usr/bin/sox -h; fi\n"
-                                                            "echo half > \"$5\"; exec sleep 30"));
+                                                            "echo $$ > '%1'; echo half > \"$5\"; exec sleep 30")
+                                                  .arg(pidFile));
     Choices choices;
     choices.bass = 30;
+    choices.saveToFolder = saveToFolder;
     choices.folder = environment.Path(QStringLiteral("out/"));
     choices.files = Tones(environment, {"a.mp3", "b.mp3"});
     const PathPrepend path(bin);
     TestWindow window;
     window.Start();
     Choose(window, choices);
-    QByteArray original;
-    {
-        QFile input(choices.files.first());
-        QVERIFY(input.open(QIODevice::ReadOnly));
-        original = input.readAll();
-    }
+    QMap<QString, QByteArray> inputs;
+    for (const QString& file : choices.files)
+        inputs[file] = Contents(file);
     window.dialogs.shown.clear();
 
+    // The whole program as it runs: the press and the close come through its event loop,
+    // which must end by itself once the window is gone.
+    bool stuck = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [&] {
+        stuck = true;
+        QCoreApplication::exit(1);
+    });
+    watchdog.start(10000);
+    QTimer::singleShot(0, window.form.get(), [&] { Press(window); });
     QTimer::singleShot(500, window.form.get(), [&] { window.form->close(); });
     QElapsedTimer clock;
     clock.start();
-    Press(window);
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!stuck);
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+
     QVERIFY(!window.form->isVisible());
     QVERIFY(!window.form->IsConverting());
+    const pid_t sox = Contents(pidFile).trimmed().toInt();
+    QVERIFY(sox > 0);
+    QVERIFY(kill(sox, 0) != 0);
     QCOMPARE(window.dialogs.MessageTexts(), QStringList());
     QCOMPARE(QDir(choices.folder).entryList(QDir::Files), QStringList());
     QCOMPARE(QDir(environment.Root() + QStringLiteral("/in")).entryList(QDir::Files), (QStringList{"a.mp3", "b.mp3"}));
-    QFile input(choices.files.first());
-    QVERIFY(input.open(QIODevice::ReadOnly));
-    QCOMPARE(input.readAll(), original);
+    for (const QString& file : choices.files)
+        QCOMPARE(Contents(file), inputs.value(file));
     QCOMPARE(PrivateFolderEntries(), QStringList{QStringLiteral("ffmpeg")});
 }
 
@@ -251,6 +282,69 @@ void BatchWindowTest::missingToolsStopTheBatchBeforeTheFirstFile()
     qputenv("PATH", oldPath);
     QCOMPARE(window.dialogs.MessageTexts(), QStringList{MissingToolsMessage});
     QCOMPARE(QDir(choices.folder).entryList(QDir::Files), QStringList());
+    QVERIFY(!window.form->IsBusy());
+    QVERIFY(!window.form->IsConverting());
+}
+
+void BatchWindowTest::unusableTemporaryFolderIsReportedOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");  // what the message says after the folder's name
+    const QString notSafe = QStringLiteral(" is not safe for the program's working files: it is not a folder of your own. "
+                                           "Remove it, or set TEMP to another folder.");
+    QTest::newRow("symbolic link") << "link" << notSafe;
+    QTest::newRow("another user's folder") << "foreign" << notSafe;
+    const auto cannotHold = [](const char* why) {
+        return QStringLiteral(" cannot hold the program's working files: ") + QLatin1String(why)
+               + QStringLiteral(". Set TEMP to a folder of your own that you can write to.");
+    };
+    // Even root cannot make folders in /sys; anyone else meets a read-only folder of their own.
+    QTest::newRow("TEMP not writable") << "unwritable"
+                                       << cannotHold(getuid() == 0 ? "Operation not permitted" : "Permission denied");
+    QTest::newRow("TEMP a plain file") << "file" << cannotHold("Not a directory");
+}
+
+void BatchWindowTest::unusableTemporaryFolderIsReportedOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    TestEnvironment environment;
+    const QString elsewhere = environment.Path(QStringLiteral("elsewhere/"));
+    QString folder = environment.Temp() + QStringLiteral("/brevanto-") + QString::number(getuid());
+    if (kind == QStringLiteral("link")) {
+        QVERIFY(QFile::link(elsewhere, folder));
+    } else if (kind == QStringLiteral("foreign")) {
+        QVERIFY(QDir().mkdir(folder));
+        if (chown(QFile::encodeName(folder).constData(), getuid() + 1, getgid()) != 0)
+            QSKIP("changing a folder's owner needs root");
+    } else {
+        QString temp = environment.Path(QStringLiteral("plain"));
+        if (kind == QStringLiteral("file")) {
+            QFile file(temp);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (getuid() == 0) {
+            temp = QStringLiteral("/sys");
+        } else {
+            QVERIFY(QDir().mkdir(temp));
+            QVERIFY(QFile::setPermissions(temp, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        qputenv("TEMP", temp.toUtf8());
+        folder = temp + QStringLiteral("/brevanto-") + QString::number(getuid());
+    }
+    TestWindow window;
+    window.Start();
+    Choices choices;
+    choices.folder = environment.Path(QStringLiteral("out/"));
+    choices.files = Tones(environment, {"a.mp3"});
+    Choose(window, choices);
+    window.dialogs.shown.clear();
+    Press(window);
+    QCOMPARE(window.dialogs.MessageTexts(),
+             QStringList{QStringLiteral("The folder ") + folder + reason
+                         + QStringLiteral("\r\nin Brevanto2021/08/31.Form1.PushButton2_Click at line 104\r\rPlease email "
+                                          "screenshot of this message to support@brevanto.com")});
+    QCOMPARE(QDir(choices.folder).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(!window.form->IsBusy());
     QVERIFY(!window.form->IsConverting());
 }

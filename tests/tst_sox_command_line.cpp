@@ -3,6 +3,7 @@
 #include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
 #include "convert/BatchConversion.h"
+#include "convert/OutputNames.h"
 #include "convert/SoxCommandLine.h"
 
 #include <QDir>
@@ -17,6 +18,9 @@ private slots:
     void onePassIsOneArgumentVector();
     void batchRunsSoxWithTheseExactArguments_data();
     void batchRunsSoxWithTheseExactArguments();
+    void outputNamesJoinTheFolderTextAsItStands_data();
+    void outputNamesJoinTheFolderTextAsItStands();
+    void folderTextWithoutSeparatorPrefixesTheNames();
 };
 
 void SoxCommandLineTest::passesSplitTheAmountIntoStepsOfAtMost20dB_data()
@@ -118,6 +122,57 @@ void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments()
     QCOMPARE(LoggedRuns(log), expected);
     QCOMPARE(messages, QStringList{QStringLiteral("Done.")});
     QCOMPARE(QDir(outFolder).entryList(QDir::Files), QStringList{QStringLiteral("song.mp3")});
+}
+
+void SoxCommandLineTest::outputNamesJoinTheFolderTextAsItStands_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("saveToFolder");
+    QTest::addColumn<QString>("folderText");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("firstWorkingFile");
+    QTest::newRow("folder text with separator") << "/m/song.mp3" << true << "/out/" << "/out/song.mp3" << "/out/songtmp1.mp3";
+    QTest::newRow("folder text without separator") << "/m/song.mp3" << true << "/out" << "/outsong.mp3" << "/outsongtmp1.mp3";
+    QTest::newRow("doubled separators") << "/m/song.mp3" << true << "/out//" << "/out/song.mp3" << "/out/songtmp1.mp3";
+    QTest::newRow("only the last extension goes") << "/m/Track.wav.mp3" << true << "/out/" << "/out/Track.wav.mp3"
+                                                  << "/out/Track.wavtmp1.mp3";
+    QTest::newRow("beside the original") << "/m/song.mp3" << false << "/out/" << "/m/song.mp3" << "/m/songtmp1.mp3";
+    QTest::newRow("beside an original in the root") << "/song.mp3" << false << "" << "/song.mp3" << "/songtmp1.mp3";
+}
+
+void SoxCommandLineTest::outputNamesJoinTheFolderTextAsItStands()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, saveToFolder);
+    QFETCH(QString, folderText);
+    QFETCH(QString, output);
+    QFETCH(QString, firstWorkingFile);
+    const QString resultFolder = ResultFolder(input, saveToFolder, folderText);
+    QCOMPARE(OutputPath(resultFolder, input), output);
+    QCOMPARE(FreeWorkingPaths(resultFolder, input, 1), QStringList{firstWorkingFile});
+}
+
+void SoxCommandLineTest::folderTextWithoutSeparatorPrefixesTheNames()
+{
+    TestEnvironment environment;
+    const QString input = environment.Path(QStringLiteral("in/song.mp3"));
+    MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")});
+    const QString log = environment.Path(QStringLiteral("sox.log"));
+    WriteLoggingSox(environment.Path(QStringLiteral("bin")), log);
+    const PathPrepend path(environment.Root() + QStringLiteral("/bin"));
+    const QString prefix = environment.Path(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(prefix));
+
+    ListedControls controls;
+    controls.bass = 3;
+    controls.folder = prefix;
+    controls.files = {input};
+    QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
+    QCOMPARE(LoggedRuns(log), (QList<QStringList>{{"-G", input, "-C", "128", prefix + QStringLiteral("songtmp4.mp3"), "gain",
+                                                   "bass", "+3"}}));
+    QCOMPARE(QDir(environment.Root()).entryList({QStringLiteral("out*")}, QDir::AllEntries),
+             (QStringList{"out", "outsong.mp3"}));
+    QCOMPARE(QDir(prefix).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(SoxCommandLineTest)

@@ -58,7 +58,11 @@ QString DeployTools()
 
 void RemoveSoxTools()
 {
-    QFile::remove(StagedSoxPath());
+    // A refused private folder holds no sox of ours, and DeployTools has already said why.
+    try {
+        QFile::remove(StagedSoxPath());
+    } catch (const ApplicationError&) {
+    }
 }
 
 QString ProcessorAddressWidth()

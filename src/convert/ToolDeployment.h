@@ -12,7 +12,7 @@ extern const QString MissingToolsMessage;
 // refused or an entry cannot be replaced.
 QString DeployTools();
 
-// Removes the staged sox; the staged ffmpeg stays for the next batch.
+// Removes the staged sox; the staged ffmpeg stays for the next batch. Never fails.
 void RemoveSoxTools();
 
 // "64" on a 64-bit processor, "32" otherwise.
