@@ -21,6 +21,8 @@ private slots:
     void walkWithoutRecursionTakesOneLevel();
     void listingMatchesThePattern_data();
     void listingMatchesThePattern();
+    void typedPatternsMatchAsWildcardsOnly_data();
+    void typedPatternsMatchAsWildcardsOnly();
     void walkSkipsTildeNamesAndHiddenFiles();
     void unsafeNames_data();
     void unsafeNames();
@@ -110,6 +112,37 @@ void AddFolderTest::listingMatchesThePattern()
 
     QCOMPARE(ListFilesInFolder(folder, pattern), names);
     QCOMPARE(ListFilesInFolder(folder + u'/', pattern), names);
+}
+
+void AddFolderTest::typedPatternsMatchAsWildcardsOnly_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("brackets are plain characters") << "a.m[p]3" << "*.m[p]3" << true;
+    QTest::newRow("brackets match no class") << "a.mp3" << "*.m[p]3" << false;
+    QTest::newRow("alternatives are plain characters") << "a.mp3" << "*.(mp3|wav)" << false;
+    QTest::newRow("a backslash is a plain character") << "a.5" << "*.\\d" << false;
+    QTest::newRow("letter case beyond ASCII") << QStringLiteral("Lied.MÄRZ") << QStringLiteral("*.märz") << true;
+    // A typed extension full of wildcards: every file that matches is listed, however
+    // many ways there are to try.
+    const QString longName = QStringLiteral(
+        "abaaaabaaaaabaaababbaabaaaaabbaaabaabaaaaabaaaaabaabaaaaaaaaaaaaaaaaabaaaabaabaaaababaaaaaaabaaabaababbababb"
+        "aaaabaaaaaaaaaaaaaaaaaabaaaaaaaaabaaaaaaaaaaaaaaaabaaaaaaaaabaaabaabaaabaaaaaaabaabaabaaaaababababaaaaaaabaaa"
+        "abaaaaaaabaabaabaaaaaabaaaa");
+    QTest::newRow("many wildcards") << longName << "*a*?*?bb*b?*a*a?b*a*aa*b*bb*aa?*??a*aaa*b*a?*" << true;
+}
+
+void AddFolderTest::typedPatternsMatchAsWildcardsOnly()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, pattern);
+    QFETCH(bool, listed);
+    TestEnvironment environment;
+    const QString folder = environment.Path(QStringLiteral("files"));
+    MakeFile(folder + u'/' + name);
+
+    QCOMPARE(ListFilesInFolder(folder, pattern), listed ? QStringList{name} : QStringList{});
 }
 
 void AddFolderTest::walkSkipsTildeNamesAndHiddenFiles()

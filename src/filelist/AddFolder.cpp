@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -81,18 +80,41 @@ void ExpandFolders(QStringList& folders, bool recurse, Dialogs& dialogs, QSet<QS
     }
 }
 
-QRegularExpression WildcardExpression(const QString& pattern)
+// The characters of a name or pattern, folded so that letter case does not count.
+QList<uint> Folded(const QString& text)
 {
-    const auto convert = [](const QString& wildcard) {
-        return QRegularExpression::escape(wildcard)
-            .replace(QStringLiteral("\\*"), QStringLiteral(".*"))
-            .replace(QStringLiteral("\\?"), QStringLiteral("."));
-    };
-    const QString expression = pattern.endsWith(QStringLiteral(".*"))
-                                   ? convert(pattern.chopped(2)) + QStringLiteral("(\\..*)?")
-                                   : convert(pattern);
-    return QRegularExpression(QRegularExpression::anchoredPattern(expression),
-                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QList<uint> codes = text.toUcs4();
+    for (uint& code : codes)
+        code = QChar::toCaseFolded(code);
+    return codes;
+}
+
+// Whether the whole name matches the wildcard pattern: "*" any run of characters, "?" any
+// one, everything else itself. Only the last "*" is ever gone back to, so a pattern full of
+// wildcards takes no longer than the name times the pattern.
+bool MatchesWildcard(const QList<uint>& name, const QList<uint>& pattern)
+{
+    qsizetype n = 0;
+    qsizetype p = 0;
+    qsizetype lastStar = -1;
+    qsizetype starTakesUpTo = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern.at(p) == u'*') {
+            lastStar = p++;
+            starTakesUpTo = n;
+        } else if (p < pattern.size() && (pattern.at(p) == u'?' || pattern.at(p) == name.at(n))) {
+            ++p;
+            ++n;
+        } else if (lastStar >= 0) {
+            p = lastStar + 1;
+            n = ++starTakesUpTo;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern.at(p) == u'*')
+        ++p;
+    return p == pattern.size();
 }
 }  // namespace
 
@@ -107,10 +129,15 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs)
 QStringList ListFilesInFolder(const QString& folder, const QString& pattern)
 {
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
-    const QRegularExpression wildcard = WildcardExpression(pattern);
+    const QList<uint> wildcard = Folded(pattern);
+    // A trailing ".*" also takes names without a dot.
+    const bool dotOptional = pattern.endsWith(QStringLiteral(".*"));
+    const QList<uint> withoutDot = dotOptional ? wildcard.first(wildcard.size() - 2) : QList<uint>();
     QStringList names;
     for (const QString& name : ListFolder(prefix).files) {
-        if (wildcard.match(name).hasMatch() && IsExistingFile(prefix + name))
+        const QList<uint> folded = Folded(name);
+        const bool matches = MatchesWildcard(folded, wildcard) || (dotOptional && MatchesWildcard(folded, withoutDot));
+        if (matches && IsExistingFile(prefix + name))
             names.append(name);
     }
     return names;
