@@ -126,23 +126,30 @@ void StartupTest::unreadableValuesAreReportedAtTheirLineAndTheRestLoads_data()
 {
     QTest::addColumn<QStringList>("broken");
     QTest::addColumn<QStringList>("reports");
-    QTest::newRow("Gain") << QStringList{"Gain"} << QStringList{FormLoadReport("Type mismatch", 116)};
-    QTest::newRow("Treble") << QStringList{"Treble"} << QStringList{FormLoadReport("Type mismatch", 118)};
-    QTest::newRow("Option1") << QStringList{"Option1"} << QStringList{FormLoadReport("Type mismatch", 124)};
+    QTest::addColumn<bool>("secondOptionSelected");
+    QTest::newRow("Gain") << QStringList{"Gain"} << QStringList{FormLoadReport("Type mismatch", 116)} << true;
+    QTest::newRow("Treble") << QStringList{"Treble"} << QStringList{FormLoadReport("Type mismatch", 118)} << true;
+    // Each option is a step of its own: the stored second option still loads.
+    QTest::newRow("Option1") << QStringList{"Option1"} << QStringList{FormLoadReport("Type mismatch", 124)} << true;
+    // The first option cannot be unselected by itself, so it stays as designed.
+    QTest::newRow("Option2") << QStringList{"Option2"} << QStringList{FormLoadReport("Type mismatch", 126)} << false;
     QTest::newRow("two steps, two boxes")
         << QStringList{"Gain", "Option2"}
-        << QStringList{FormLoadReport("Type mismatch", 116), FormLoadReport("Type mismatch", 124)};
+        << QStringList{FormLoadReport("Type mismatch", 116), FormLoadReport("Type mismatch", 126)} << false;
 }
 
 void StartupTest::unreadableValuesAreReportedAtTheirLineAndTheRestLoads()
 {
     QFETCH(QStringList, broken);
     QFETCH(QStringList, reports);
+    QFETCH(bool, secondOptionSelected);
     TestEnvironment environment;
     environment.Store(QStringLiteral("Gain"), QStringLiteral("7"));
     environment.Store(QStringLiteral("Treble"), QStringLiteral("-3"));
     environment.Store(QStringLiteral("kbps"), QStringLiteral("64 kbps"));
     environment.Store(QStringLiteral("Output Folder"), QStringLiteral("/out/"));
+    environment.Store(QStringLiteral("Option1"), QStringLiteral("False"));
+    environment.Store(QStringLiteral("Option2"), QStringLiteral("True"));
     for (const QString& key : broken)
         environment.Store(key, QStringLiteral("abc"));
     TestWindow window;
@@ -159,11 +166,13 @@ void StartupTest::unreadableValuesAreReportedAtTheirLineAndTheRestLoads()
     QCOMPARE(window.Find<QSlider>("Slider2")->value(), broken.contains("Treble") ? 0 : -3);
     QCOMPARE(window.Find<QComboBox>("Combo1")->currentText(), QStringLiteral("64 kbps"));
     QCOMPARE(window.Find<QLineEdit>("Text1")->text(), QStringLiteral("/out/"));
-    QVERIFY(window.Find<QRadioButton>("Option1")->isChecked());
-    QVERIFY(window.Find<QGroupBox>("Frame1")->isEnabled());
-    // The unreadable text is not overwritten by the design value.
-    for (const QString& key : broken)
-        QCOMPARE(environment.Stored(key), QStringLiteral("abc"));
+    QCOMPARE(window.Find<QRadioButton>("Option2")->isChecked(), secondOptionSelected);
+    QCOMPARE(window.Find<QRadioButton>("Option1")->isChecked(), !secondOptionSelected);
+    QCOMPARE(window.Find<QGroupBox>("Frame1")->isEnabled(), !secondOptionSelected);
+    // An unreadable number is not overwritten by the slider's design value.
+    for (const QString& key : {QStringLiteral("Gain"), QStringLiteral("Treble")})
+        if (broken.contains(key))
+            QCOMPARE(environment.Stored(key), QStringLiteral("abc"));
 }
 
 void StartupTest::numbersAndTruthValuesConvertAsStored_data()

@@ -80,9 +80,11 @@ void Form1::Form_Load()
     procedure.Line(122, [&] { bitrateBox_->setEditText(GetSetting(SettingKey::Kbps, QStringLiteral("128 kbps"))); });
     procedure.Line(124, [&] {
         LoadOutputOption(saveToFolderOption_, ToTruthValue(GetSetting(SettingKey::Option1, QStringLiteral("1"))));
+    });
+    procedure.Line(126, [&] {
         LoadOutputOption(saveBesideOriginalOption_, ToTruthValue(GetSetting(SettingKey::Option2, QStringLiteral("0"))));
     });
-    procedure.Line(126, [&] { folderFrame_->setEnabled(saveToFolderOption_->isChecked()); });
+    procedure.Line(128, [&] { folderFrame_->setEnabled(saveToFolderOption_->isChecked()); });
 }
 
 // An optional style sheet beside the program themes the window; without it the window
