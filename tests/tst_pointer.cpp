@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -22,6 +23,7 @@ private slots:
     void handOverButtonsArrowElsewhere_data();
     void handOverButtonsArrowElsewhere();
     void hourglassStaysWhileBusy();
+    void aGreyedOutButtonShowsTheArrow();
     void withoutTheImageTheButtonsShowTheArrow();
 };
 
@@ -72,6 +74,20 @@ void PointerTest::hourglassStaysWhileBusy()
     form.SetBusyPointer(false);
     HoverOver(window.Find<QPushButton>("PushButton1"));
     QCOMPARE(form.cursor().shape(), Qt::BitmapCursor);
+}
+
+void PointerTest::aGreyedOutButtonShowsTheArrow()
+{
+    TestEnvironment environment;
+    TestWindow window;
+    Form1& form = window.Start();
+    window.Find<QRadioButton>("Option2")->click();
+    auto* browse = window.Find<QPushButton>("PushButton7");
+    QVERIFY(!browse->isEnabled());
+    HoverOver(window.Find<QPushButton>("PushButton1"), {5, 5});
+    QCOMPARE(form.cursor().shape(), Qt::BitmapCursor);
+    HoverOver(browse);
+    QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
 }
 
 void PointerTest::withoutTheImageTheButtonsShowTheArrow()

@@ -35,7 +35,8 @@ bool PointerFeedback::eventFilter(QObject* watched, QEvent* event)
     QWidget* under = window_.childAt(window_.mapFromGlobal(position).toPoint());
     if ((under ? under : &window_) != watched)
         return false;
-    if (showsHand_.value(watched) && hand_)
+    // A greyed-out button cannot be pressed, so it does not invite a click.
+    if (showsHand_.value(watched) && hand_ && static_cast<QWidget*>(watched)->isEnabled())
         window_.setCursor(*hand_);
     else
         window_.setCursor(Qt::ArrowCursor);

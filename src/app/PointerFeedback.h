@@ -8,9 +8,9 @@
 class Form1;
 class QWidget;
 
-// The window's pointer follows the mouse: the hand over the push buttons, the arrow over the
-// window's background, its frames, the folder box and the file list. The window's own cursor
-// is the pointer setting; the hourglass of a long operation is never replaced.
+// The window's pointer follows the mouse: the hand over the enabled push buttons, the arrow
+// over the window's background, its frames, the folder box and the file list. The window's own
+// cursor is the pointer setting; the hourglass of a long operation is never replaced.
 class PointerFeedback : public QObject {
 public:
     explicit PointerFeedback(Form1& window);
