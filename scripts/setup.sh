@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs what the build, the program and the tests need when it is missing, then
-# configures and builds into build/. Sourced by run.sh and test.sh.
+# configures and builds into build/. Run by run.sh and test.sh.
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 packages="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libtag1-dev sox libsox-fmt-mp3 ffmpeg fonts-liberation xvfb xauth"

@@ -19,8 +19,8 @@ bool HasDisplay()
 int main(int argc, char* argv[])
 {
     if (!HasDisplay()) {
-        std::fputs("brevanto: no display found; start it from a desktop session, or run it as: xvfb-run brevanto\n",
-                   stderr);
+        std::fprintf(stderr, "brevanto: no display found; start it from a desktop session, or run it as: xvfb-run -a %s\n",
+                     argv[0]);
         return EXIT_FAILURE;
     }
     QApplication app(argc, argv);
@@ -29,9 +29,10 @@ int main(int argc, char* argv[])
     QtDialogs dialogs;
     Form1 window(dialogs, QCoreApplication::applicationDirPath());
     dialogs.SetOwner(&window);
-    window.Form_Load();
+    // Placed before start-up, so that a start-up report stands over where the window opens.
     window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
                                            window.screen()->availableGeometry()));
+    window.Form_Load();
     window.show();
     return QApplication::exec();
 }
