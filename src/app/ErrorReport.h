@@ -44,8 +44,6 @@ public:
         return false;
     }
 
-    Dialogs& dialogs() const { return dialogs_; }
-
 private:
     void Report(const QString& description, int line) { ReportApplicationError(dialogs_, description, location_, line); }
 

@@ -29,8 +29,6 @@ public:
     // The start-up sequence; every step is reported on failure and start-up goes on.
     void Form_Load();
     const QString& ApplicationTitle() const { return applicationTitle_; }
-    const QString& ProgramFolder() const { return programFolder_; }
-    Dialogs& dialogs() const { return dialogs_; }
 
     // Command handlers.
     void PushButton1_Click();
