@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <cstdlib>
+
 
 class BatchAudioTest : public QObject {
     Q_OBJECT
@@ -16,6 +18,7 @@ private slots:
     void resultCarriesTheChangeAtTheChosenRate_data();
     void resultCarriesTheChangeAtTheChosenRate();
     void lowestRateOnALowSampleRateInput();
+    void variableRateInputGetsTheNearestFixedRate();
 };
 
 void BatchAudioTest::resultCarriesTheChangeAtTheChosenRate_data()
@@ -80,6 +83,28 @@ void BatchAudioTest::lowestRateOnALowSampleRateInput()
     QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
     QCOMPARE(Mp3KilobitRate(controls.folder + QStringLiteral("voice.mp3")), 8);
     QCOMPARE(Mp3SampleRate(controls.folder + QStringLiteral("voice.mp3")), 16000);
+}
+
+void BatchAudioTest::variableRateInputGetsTheNearestFixedRate()
+{
+    TestEnvironment environment;
+    const QString input = environment.Path(QStringLiteral("in/vbr.mp3"));
+    // A negative compression makes sox write variable bit rate.
+    QCOMPARE(RunTool(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-C"), QStringLiteral("-0"), input,
+                                             QStringLiteral("synth"), QStringLiteral("2"), QStringLiteral("pinknoise"),
+                                             QStringLiteral("vol"), QStringLiteral("0.5")}),
+             0);
+    const int average = Mp3KilobitRate(input);
+    ListedControls controls;
+    controls.bass = 3;
+    controls.bitrate = QStringLiteral("Same bit rate as input file");
+    controls.folder = environment.Path(QStringLiteral("out/"));
+    controls.files = {input};
+    QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
+    const int result = Mp3KilobitRate(controls.folder + QStringLiteral("vbr.mp3"));
+    const QList<int> fixedRates{32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    QVERIFY2(fixedRates.contains(result) && std::abs(result - average) <= 16,
+             qPrintable(QStringLiteral("%1 kbps for an average of %2").arg(result).arg(average)));
 }
 
 QTEST_GUILESS_MAIN(BatchAudioTest)

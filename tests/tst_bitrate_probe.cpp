@@ -18,6 +18,7 @@ private slots:
     void probeOutputIsParsedLineByLine_data();
     void probeOutputIsParsedLineByLine();
     void unreadableInputGives128();
+    void tagTextLikeAnAudioLineGives128();
     void comboChoiceGivesItsNumberOrProbes_data();
     void comboChoiceGivesItsNumberOrProbes();
 };
@@ -91,6 +92,29 @@ void BitrateProbeTest::unreadableInputGives128()
     QCOMPARE(DeployTools(), QString());
     QCOMPARE(GetBitrateOfMP3(text, bar, dialogs), QStringLiteral("128"));
     QVERIFY(dialogs.shown.isEmpty());
+}
+
+void BitrateProbeTest::tagTextLikeAnAudioLineGives128()
+{
+    // ffmpeg lists a cover's description after the stream line, so it is the last "Audio:" line.
+    TestEnvironment environment;
+    const QString plain = environment.Path(QStringLiteral("plain.mp3"));
+    const QString cover = environment.Path(QStringLiteral("cover.png"));
+    const QString input = environment.Path(QStringLiteral("covered.mp3"));
+    MakeMp3(plain, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")}, 96);
+    QCOMPARE(RunTool(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-f", "lavfi", "-i", "color=c=red:s=8x8",
+                                                "-frames:v", "1", cover}),
+             0);
+    QCOMPARE(RunTool(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", plain, "-i", cover, "-map", "0", "-map",
+                                                "1", "-c", "copy", "-metadata:s:v", "title=Audio: my cover", input}),
+             0);
+    QCOMPARE(DeployTools(), QString());
+    RecordingProgress bar;
+    ScriptedDialogs dialogs;
+    QCOMPARE(GetBitrateOfMP3(input, bar, dialogs), QStringLiteral("128"));
+    QFile out(PrivateTempFolder() + QStringLiteral("/out.txt"));
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QCOMPARE(BitrateInProbeOutput(QString::fromUtf8(out.readAll())), QStringLiteral("my"));
 }
 
 void BitrateProbeTest::comboChoiceGivesItsNumberOrProbes_data()

@@ -21,6 +21,14 @@ QString ReadProbeOutput(const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
+// A piece of the probe's output that sox can take as a bit rate. Anything else (nothing found,
+// or a tag text that happens to hold "Audio:") would break the command line.
+bool IsBitRate(const QString& text)
+{
+    bool isNumber = false;
+    return text.toUInt(&isNumber) > 0 && isNumber;
+}
+
 // The leading decimal number of a text, as its shortest decimal form; "0" when there is none.
 QString LeadingNumber(const QString& text)
 {
@@ -53,7 +61,7 @@ QString GetBitrateOfMP3(const QString& inputPath, BatchProgress& mainBar, Dialog
     procedure.Line(102, [&] { RunAndWait(probe, mainBar); });
     procedure.Line(104, [&] { bitrate = BitrateInProbeOutput(ReadProbeOutput(probe.errorFile)); });
     procedure.Line(106, [&] {
-        if (bitrate.isEmpty())
+        if (!IsBitRate(bitrate))
             bitrate = DefaultBitrate;
     });
     return bitrate;

@@ -6,7 +6,7 @@
 #include <QString>
 
 // The bit rate of one MP3 file in kilobits per second, as text, read from ffmpeg's description
-// of the input ("out.txt" in the private temporary folder); "128" when none is found. The
+// of the input ("out.txt" in the private temporary folder); "128" when no bit rate is found. The
 // runner counts on `mainBar` while ffmpeg runs. Failures are reported through `dialogs`.
 QString GetBitrateOfMP3(const QString& inputPath, BatchProgress& mainBar, Dialogs& dialogs);
 

@@ -11,5 +11,5 @@ std::optional<Mp3StreamFormat> ReadMp3StreamFormat(const QString& path)
     const TagLib::MPEG::Properties* properties = file.isValid() ? file.audioProperties() : nullptr;
     if (!properties || properties->sampleRate() <= 0)
         return std::nullopt;
-    return Mp3StreamFormat{properties->sampleRate(), properties->channels(), properties->bitrate()};
+    return Mp3StreamFormat{properties->sampleRate(), properties->channels()};
 }

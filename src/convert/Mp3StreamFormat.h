@@ -8,7 +8,6 @@
 struct Mp3StreamFormat {
     int sampleRate = 0;  // Hz
     int channels = 0;
-    int bitRate = 0;     // kbps; the average for a VBR file
 };
 
 // The stream format of the MP3 at `path`, or nothing when it cannot be read as an MP3.
