@@ -70,6 +70,8 @@ void SettingsStoreTest::conversions_data()
     QTest::newRow("false in any case") << "fALSE" << "Type mismatch" << "False";
     QTest::newRow("a word") << "abc" << "Type mismatch" << "Type mismatch";
     QTest::newRow("empty") << "" << "Type mismatch" << "Type mismatch";
+    QTest::newRow("not a number") << "nan" << "Type mismatch" << "Type mismatch";
+    QTest::newRow("infinite") << "-inf" << "Type mismatch" << "Type mismatch";
     QTest::newRow("too large") << "1e12" << "Overflow" << "True";
 }
 

@@ -8,9 +8,10 @@
 namespace {
 double ToNumber(const QString& text)
 {
+    // The reader also takes "nan" and "inf", which are no numbers a user stores.
     bool ok = false;
     const double number = text.trimmed().toDouble(&ok);
-    if (!ok)
+    if (!ok || !std::isfinite(number))
         throw ApplicationError(ErrorText::TypeMismatch);
     return number;
 }
