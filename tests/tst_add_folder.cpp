@@ -155,11 +155,21 @@ void AddFolderTest::walkSkipsTildeNamesAndHiddenFiles()
     MakeLink(root + QStringLiteral("/plain.mp3"), root + QStringLiteral("/.link.mp3"));
     // A link to a file that is gone is no file at all.
     MakeLink(root + QStringLiteral("/gone.mp3"), root + QStringLiteral("/dangling.mp3"));
+    // Walked by a user who may read the tree but not write it, as on a read-only stick: a dot
+    // file stays hidden all the same.
+    QVERIFY(QFile::setPermissions(environment.Root(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                          | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                          | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(root + QStringLiteral("/.hidden.mp3"), QFile::ReadOwner | QFile::ReadOther));
     ScriptedDialogs dialogs;
-
-    const QStringList files = FilesOfFolders(Walk(root, dialogs), QStringLiteral("*.mp3"));
+    QStringList files;
+    {
+        const OrdinaryUser user;
+        files = FilesOfFolders(Walk(root, dialogs), QStringLiteral("*.mp3"));
+    }
 
     QCOMPARE(Relative(root, files), (QStringList{".link.mp3", "a~.mp3", "plain.mp3", ".config/inside.mp3"}));
+    QVERIFY(dialogs.shown.isEmpty());
 }
 
 void AddFolderTest::unsafeNames_data()

@@ -30,7 +30,5 @@ int AttributesOf(const QString& path)
         attributes |= FileAttribute::ReparsePoint;
     if (LastName(path).startsWith(u'.'))
         attributes |= FileAttribute::Hidden;
-    if (info.exists() && !info.isWritable())
-        attributes |= FileAttribute::ReadOnly;
     return attributes;
 }

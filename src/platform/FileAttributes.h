@@ -4,10 +4,10 @@
 
 // The attribute bits that the folder scan and the drop handler test, worked out from what
 // the file system offers: directory for folders, hidden for names beginning with ".",
-// archive for every regular file, reparse point for symbolic links, read-only when the user
-// cannot write the file. Nothing is ever marked system.
+// archive for every regular file, reparse point for symbolic links. Nothing is ever marked
+// system, and nothing read-only: whether the user may write a file must not decide whether
+// a dot file is listed.
 namespace FileAttribute {
-constexpr int ReadOnly = 1;
 constexpr int Hidden = 2;
 constexpr int System = 4;
 constexpr int Directory = 16;

@@ -62,3 +62,20 @@ PermissionsEnforced::~PermissionsEnforced()
     data[1].effective = effective_[1];
     WriteCapabilities(data);
 }
+
+// Root stays the saved user, so the change can be undone.
+OrdinaryUser::OrdinaryUser()
+{
+    constexpr uid_t Nobody = 65534;
+    if (geteuid() != 0)
+        return;
+    if (setresuid(Nobody, Nobody, 0) != 0)
+        qFatal("cannot act as an ordinary user");
+    changed_ = true;
+}
+
+OrdinaryUser::~OrdinaryUser()
+{
+    if (changed_ && setresuid(0, 0, 0) != 0)
+        qFatal("cannot act as root again");
+}

@@ -22,3 +22,17 @@ private:
     bool changed_ = false;
     unsigned effective_[2] = {};
 };
+
+// While one lives, the process acts as the unprivileged user "nobody" when the tests run as
+// root, so that files only their owner may write read as ones the user may not write. The
+// tree must be open to root's group. Nothing changes when the tests do not run as root.
+class OrdinaryUser {
+public:
+    OrdinaryUser();
+    ~OrdinaryUser();
+    OrdinaryUser(const OrdinaryUser&) = delete;
+    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+
+private:
+    bool changed_ = false;
+};
