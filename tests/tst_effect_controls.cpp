@@ -152,6 +152,12 @@ void EffectControlsTest::bitrateTextSelectsTheMatchingEntry()
     QCOMPARE(bitrate->currentIndex(), entry);
     QCOMPARE(window.form->BitrateIndex(), entry);
     QCOMPARE(environment.Stored(QStringLiteral("kbps")), typed);
+    // Leaving the box keeps the text as typed.
+    QTest::keyClick(bitrate, Qt::Key_Return);
+    emit bitrate->lineEdit()->editingFinished();
+    QCOMPARE(bitrate->currentText(), typed);
+    QCOMPARE(bitrate->currentIndex(), entry);
+    QCOMPARE(environment.Stored(QStringLiteral("kbps")), typed);
 
     TestWindow restarted;
     restarted.Start();

@@ -253,12 +253,22 @@ void StartupTest::unreadableSkinAndPointerImageAreReported()
     TestEnvironment environment;
     const QString folder = ProgramFolderWith(environment, {{QStringLiteral("HAND-M.CUR"), "not an image"}});
     QDir().mkpath(folder + QStringLiteral("/x/o.cjs"));
+    environment.Store(QStringLiteral("Gain"), QStringLiteral("5"));
+    environment.Store(QStringLiteral("kbps"), QStringLiteral("32 kbps"));
+    environment.Store(QStringLiteral("Option1"), QStringLiteral("False"));
+    environment.Store(QStringLiteral("Option2"), QStringLiteral("True"));
     TestWindow window(folder);
     window.Start();
     QCOMPARE(window.dialogs.MessageTexts(),
              (QStringList{FormLoadReport("Path/File access error", 100), FormLoadReport("Invalid picture", 108)}));
+    // Every later step still runs.
     QCOMPARE(window.form->windowTitle(), QStringLiteral("Brevanto"));
-    QCOMPARE(window.Find<QComboBox>("Combo1")->currentText(), QStringLiteral("128 kbps"));
+    QCOMPARE(window.Find<QTreeWidget>("ListView1")->headerItem()->text(0), QStringLiteral("MP3 File(s)"));
+    QCOMPARE(window.Find<QLineEdit>("Text1")->text(), environment.Desktop() + u'/');
+    QCOMPARE(window.Find<QGroupBox>("Frame3")->title(), QStringLiteral("Bass Increase +5 dB"));
+    QCOMPARE(window.Find<QComboBox>("Combo1")->currentText(), QStringLiteral("32 kbps"));
+    QVERIFY(window.Find<QRadioButton>("Option2")->isChecked());
+    QVERIFY(!window.Find<QGroupBox>("Frame1")->isEnabled());
 }
 
 void StartupTest::brokenSettingsFileStartsWithDefaults()
