@@ -18,6 +18,8 @@ private slots:
     void dropAddsFilesAsTheyAreAndWalksFolders();
     void dropOfTwoFoldersWalksTheFirstAgain();
     void sameFileDroppedTwiceIsListedTwice();
+    void aDropIsNeverAnsweredAsAMove_data();
+    void aDropIsNeverAnsweredAsAMove();
 };
 
 namespace {
@@ -37,29 +39,33 @@ FileListView* List(const TestWindow& window)
 }
 
 // Drags `data` into the list, moves it there and drops it, as the window system delivers
-// it; whether each step was accepted.
+// it, with the source offering `actions`; whether each step was accepted, and the action the
+// drop answered.
 struct DragOutcome {
     bool entered = false;
     bool moved = false;
     bool dropped = false;
+    Qt::DropAction answered = Qt::IgnoreAction;
 };
 
-DragOutcome Drag(const TestWindow& window, const QMimeData& data)
+DragOutcome Drag(const TestWindow& window, const QMimeData& data, Qt::DropActions actions = Qt::CopyAction,
+                 Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWidget* target = List(window)->viewport();
     const QPoint position(20, 20);
     DragOutcome outcome;
-    QDragEnterEvent enter(position, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(position, actions, &data, Qt::LeftButton, modifiers);
     QCoreApplication::sendEvent(target, &enter);
     outcome.entered = enter.isAccepted();
-    QDragMoveEvent move(position + QPoint(0, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(position + QPoint(0, 5), actions, &data, Qt::LeftButton, modifiers);
     QCoreApplication::sendEvent(target, &move);
     outcome.moved = move.isAccepted();
     if (!outcome.entered || !outcome.moved)
         return outcome;
-    QDropEvent drop(QPointF(position), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(position), actions, &data, Qt::LeftButton, modifiers);
     QCoreApplication::sendEvent(target, &drop);
     outcome.dropped = drop.isAccepted();
+    outcome.answered = drop.dropAction();
     return outcome;
 }
 
@@ -165,6 +171,38 @@ void DropTest::sameFileDroppedTwiceIsListedTwice()
     QVERIFY(Drop(window, *data));
 
     QCOMPARE(window.ListTexts(), (QStringList{song, song}));
+}
+
+void DropTest::aDropIsNeverAnsweredAsAMove_data()
+{
+    QTest::addColumn<int>("offered");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("answered");  // the drop action told to the source; 0 when refused
+    QTest::newRow("copy or move, a move asked for") << int(Qt::CopyAction | Qt::MoveAction) << int(Qt::ShiftModifier)
+                                                   << int(Qt::CopyAction);
+    QTest::newRow("move or link") << int(Qt::MoveAction | Qt::LinkAction) << int(Qt::NoModifier) << int(Qt::LinkAction);
+    QTest::newRow("move only") << int(Qt::MoveAction) << int(Qt::NoModifier) << 0;
+}
+
+void DropTest::aDropIsNeverAnsweredAsAMove()
+{
+    QFETCH(int, offered);
+    QFETCH(int, modifiers);
+    QFETCH(int, answered);
+    TestEnvironment environment;
+    const QString song = environment.Path(QStringLiteral("song.mp3"));
+    QFile(song).open(QIODevice::WriteOnly);
+    TestWindow window;
+    window.Start();
+    const std::unique_ptr<QMimeData> data(FileDrag({song}));
+    const DragOutcome outcome =
+        Drag(window, *data, Qt::DropActions(offered), Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(outcome.dropped, answered != 0);
+    if (answered != 0)
+        QCOMPARE(int(outcome.answered), answered);
+    QCOMPARE(window.ListTexts(), answered != 0 ? QStringList{song} : QStringList());
+    QVERIFY(QFile::exists(song));
 }
 
 QTEST_MAIN(DropTest)

@@ -20,6 +20,20 @@ QStringList LocalFilePaths(const QMimeData* data)
     }
     return paths;
 }
+
+// The list only reads the dropped paths. It never answers that it took the files away, since
+// a file manager removes files whose drop it was told was a move.
+void AcceptWithoutMove(QDropEvent* event)
+{
+    for (const Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction}) {
+        if (event->possibleActions() & action) {
+            event->setDropAction(action);
+            event->accept();
+            return;
+        }
+    }
+    event->ignore();
+}
 }  // namespace
 
 FileListView::FileListView(QWidget* parent) : QTreeWidget(parent)
@@ -98,16 +112,15 @@ void FileListView::dragMoveEvent(QDragMoveEvent* event)
     if (LocalFilePaths(event->mimeData()).isEmpty())
         event->ignore();
     else
-        event->acceptProposedAction();
+        AcceptWithoutMove(event);
 }
 
 void FileListView::dropEvent(QDropEvent* event)
 {
     const QStringList paths = LocalFilePaths(event->mimeData());
-    if (paths.isEmpty()) {
+    AcceptWithoutMove(event);
+    if (!paths.isEmpty() && event->isAccepted())
+        emit PathsDropped(paths);
+    else
         event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    emit PathsDropped(paths);
 }
