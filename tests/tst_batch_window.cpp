@@ -36,8 +36,10 @@ struct Choices {
     QStringList files;
 };
 
-void Choose(TestWindow& window, const Choices& choices)
+// Starts the window, sets its controls to `choices`, and forgets what start-up showed.
+void StartWith(TestWindow& window, const Choices& choices)
 {
+    window.Start();
     window.Find<QSlider>(QStringLiteral("Slider1"))->setValue(choices.bass);
     window.Find<QSlider>(QStringLiteral("Slider2"))->setValue(choices.treble);
     auto* combo = window.Find<QComboBox>(QStringLiteral("Combo1"));
@@ -46,6 +48,7 @@ void Choose(TestWindow& window, const Choices& choices)
     window.Find<QLineEdit>(QStringLiteral("Text1"))->setText(choices.folder);
     for (const QString& file : choices.files)
         window.Find<FileListView>(QStringLiteral("ListView1"))->Append(file);
+    window.dialogs.shown.clear();
 }
 
 QStringList Tones(const TestEnvironment& environment, const QStringList& names)
@@ -106,7 +109,6 @@ void BatchWindowTest::validationMessagesComeInOrder()
     QFETCH(QStringList, messages);
     TestEnvironment environment;
     TestWindow window;
-    window.Start();
     Choices choices;
     choices.bass = bass;
     choices.treble = treble;
@@ -114,8 +116,7 @@ void BatchWindowTest::validationMessagesComeInOrder()
     choices.folder = environment.Root() + QStringLiteral("/no such folder/");
     if (withFile)
         choices.files = Tones(environment, {QStringLiteral("song.mp3")});
-    Choose(window, choices);
-    window.dialogs.shown.clear();
+    StartWith(window, choices);
     Press(window);
     QCOMPARE(window.dialogs.MessageTexts(), messages);
     for (const ScriptedDialogs::Shown& shown : window.dialogs.shown) {
@@ -132,13 +133,11 @@ void BatchWindowTest::fourFileBatchShowsItsProgressAndLeavesOnlyFfmpeg()
 {
     TestEnvironment environment;
     TestWindow window;
-    window.Start();
     Choices choices;
     choices.bitrate = QStringLiteral("Same bit rate as input file");
     choices.folder = environment.Path(QStringLiteral("out/"));
     choices.files = Tones(environment, {"a.mp3", "b.mp3", "c.mp3", "d.mp3"});
-    Choose(window, choices);
-    window.dialogs.shown.clear();
+    StartWith(window, choices);
 
     // The window's own controls and bar, watched on their way.
     RecordingProgress progress(window.form.get());
@@ -176,9 +175,7 @@ void BatchWindowTest::aSecondPressDuringABatchDoesNothing()
     choices.files = Tones(environment, {"a.mp3", "b.mp3"});
     const PathPrepend path(bin);
     TestWindow window;
-    window.Start();
-    Choose(window, choices);
-    window.dialogs.shown.clear();
+    StartWith(window, choices);
 
     bool convertingMeanwhile = false;
     bool busyMeanwhile = false;
@@ -225,12 +222,10 @@ void BatchWindowTest::closingTheWindowEndsTheBatchAndKeepsInputs()
     choices.files = Tones(environment, {"a.mp3", "b.mp3"});
     const PathPrepend path(bin);
     TestWindow window;
-    window.Start();
-    Choose(window, choices);
+    StartWith(window, choices);
     QMap<QString, QByteArray> inputs;
     for (const QString& file : choices.files)
         inputs[file] = Contents(file);
-    window.dialogs.shown.clear();
 
     // The whole program as it runs: the press and the close come through its event loop,
     // which must end by itself once the window is gone.
@@ -270,12 +265,10 @@ void BatchWindowTest::missingToolsStopTheBatchBeforeTheFirstFile()
     QDir().mkpath(bin);
     QVERIFY(QFile::link(QStringLiteral("/usr/bin/ffmpeg"), bin + QStringLiteral("/ffmpeg")));
     TestWindow window;
-    window.Start();
     Choices choices;
     choices.folder = environment.Path(QStringLiteral("out/"));
     choices.files = Tones(environment, {"a.mp3"});
-    Choose(window, choices);
-    window.dialogs.shown.clear();
+    StartWith(window, choices);
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", bin.toUtf8());
     Press(window);
@@ -332,12 +325,10 @@ void BatchWindowTest::unusableTemporaryFolderIsReportedOnce()
         folder = temp + QStringLiteral("/brevanto-") + QString::number(getuid());
     }
     TestWindow window;
-    window.Start();
     Choices choices;
     choices.folder = environment.Path(QStringLiteral("out/"));
     choices.files = Tones(environment, {"a.mp3"});
-    Choose(window, choices);
-    window.dialogs.shown.clear();
+    StartWith(window, choices);
     Press(window);
     QCOMPARE(window.dialogs.MessageTexts(),
              QStringList{QStringLiteral("The folder ") + folder + reason
