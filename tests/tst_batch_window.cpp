@@ -126,7 +126,7 @@ void BatchWindowTest::validationMessagesComeInOrder()
     QVERIFY(!window.form->IsConverting());
     QVERIFY(!window.form->IsBusy());
     if (messages.first() != QStringLiteral("Done."))
-        QVERIFY(!QFileInfo::exists(environment.Temp() + QStringLiteral("/brevanto-") + QString::number(getuid())));
+        QVERIFY(!QFileInfo::exists(TestEnvironment::PrivateFolderIn(environment.Temp())));
 }
 
 void BatchWindowTest::fourFileBatchShowsItsProgressAndLeavesOnlyFfmpeg()
@@ -303,7 +303,7 @@ void BatchWindowTest::unusableTemporaryFolderIsReportedOnce()
     QFETCH(QString, reason);
     TestEnvironment environment;
     const QString elsewhere = environment.Path(QStringLiteral("elsewhere/"));
-    QString folder = environment.Temp() + QStringLiteral("/brevanto-") + QString::number(getuid());
+    QString folder = TestEnvironment::PrivateFolderIn(environment.Temp());
     if (kind == QStringLiteral("link")) {
         QVERIFY(QFile::link(elsewhere, folder));
     } else if (kind == QStringLiteral("foreign")) {
@@ -322,7 +322,7 @@ void BatchWindowTest::unusableTemporaryFolderIsReportedOnce()
             QVERIFY(QFile::setPermissions(temp, QFile::ReadOwner | QFile::ExeOwner));
         }
         qputenv("TEMP", temp.toUtf8());
-        folder = temp + QStringLiteral("/brevanto-") + QString::number(getuid());
+        folder = TestEnvironment::PrivateFolderIn(temp);
     }
     TestWindow window;
     Choices choices;

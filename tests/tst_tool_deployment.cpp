@@ -13,11 +13,6 @@
 #include <unistd.h>
 
 namespace {
-QString ExpectedPrivateFolder(const TestEnvironment& environment)
-{
-    return environment.Temp() + QStringLiteral("/brevanto-") + QString::number(getuid());
-}
-
 mode_t Mode(const QString& path)
 {
     struct stat status {};
@@ -43,7 +38,7 @@ private slots:
 void ToolDeploymentTest::privateFolderIsTheUsersAlone()
 {
     TestEnvironment environment;
-    const QString folder = ExpectedPrivateFolder(environment);
+    const QString folder = TestEnvironment::PrivateFolderIn(environment.Temp());
     QCOMPARE(PrivateTempFolder(), folder);
     QCOMPARE(Mode(folder), mode_t(0700));
     chmod(QFile::encodeName(folder).constData(), 0755);
@@ -66,7 +61,7 @@ void ToolDeploymentTest::privateFolderOfAnotherKindIsRefused()
 {
     QFETCH(QString, kind);
     TestEnvironment environment;
-    const QString folder = ExpectedPrivateFolder(environment);
+    const QString folder = TestEnvironment::PrivateFolderIn(environment.Temp());
     const QString elsewhere = environment.Path(QStringLiteral("elsewhere"));
     QDir().mkpath(elsewhere);
     if (kind == QStringLiteral("link")) {
@@ -88,7 +83,7 @@ void ToolDeploymentTest::toolsAreStagedAsLinksAndSoxIsRemovedAfterwards()
 {
     TestEnvironment environment;
     QCOMPARE(DeployTools(), QString());
-    const QString folder = ExpectedPrivateFolder(environment);
+    const QString folder = TestEnvironment::PrivateFolderIn(environment.Temp());
     QCOMPARE(QFileInfo(folder + QStringLiteral("/sox")).symLinkTarget(), QStringLiteral("/usr/bin/sox"));
     QCOMPARE(QFileInfo(folder + QStringLiteral("/ffmpeg")).symLinkTarget(), QStringLiteral("/usr/bin/ffmpeg"));
     QCOMPARE(StagedSoxPath(), folder + QStringLiteral("/sox"));

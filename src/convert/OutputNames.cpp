@@ -53,9 +53,7 @@ QStringList FreeWorkingPaths(const QString& resultFolder, const QString& inputPa
 {
     QStringList paths;
     for (int number = 1; paths.size() < count; ++number) {
-        const QString candidate =
-            CollapseBackslashes(resultFolder + BaseName(inputPath) + QStringLiteral("tmp") + QString::number(number)
-                                + Mp3Extension);
+        const QString candidate = OutputPath(resultFolder, inputPath, QStringLiteral("tmp") + QString::number(number));
         if (!PathIsTaken(candidate))
             paths.append(candidate);
     }

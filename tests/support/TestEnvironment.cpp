@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QTest>
 
+#include <unistd.h>
+
 TestEnvironment::TestEnvironment()
     : oldHome_(qgetenv("HOME")), oldConfig_(qgetenv("XDG_CONFIG_HOME")), oldTemp_(qgetenv("TEMP"))
 {
@@ -24,6 +26,11 @@ TestEnvironment::~TestEnvironment()
     qputenv("HOME", oldHome_);
     qputenv("XDG_CONFIG_HOME", oldConfig_);
     qputenv("TEMP", oldTemp_);
+}
+
+QString TestEnvironment::PrivateFolderIn(const QString& temp)
+{
+    return temp + QStringLiteral("/brevanto-") + QString::number(getuid());
 }
 
 QString TestEnvironment::Path(const QString& relative) const

@@ -15,6 +15,8 @@ public:
     QString Home() const { return Root() + QStringLiteral("/home"); }
     QString Desktop() const { return Home() + QStringLiteral("/Desktop"); }
     QString Temp() const { return Root() + QStringLiteral("/temp"); }
+    // The program's private folder inside the temporary folder `temp`.
+    static QString PrivateFolderIn(const QString& temp);
     QString SettingsFile() const { return Root() + QStringLiteral("/config/Quillane.conf"); }
     // A path inside the test's folder; its parent folders are made.
     QString Path(const QString& relative) const;
