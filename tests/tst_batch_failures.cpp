@@ -100,7 +100,7 @@ void BatchFailuresTest::unwritableOutputFolderFailsEveryFileAndKeepsInputs()
     const QStringList messages = RunBatch(controls);
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().startsWith(QStringLiteral("Done.\n\nThese files could not be converted:\n") + input
-                                         + QStringLiteral(" (formats: can't open output file `/proc/songtmp")),
+                                         + QStringLiteral(" (formats: can't open output file `/proc/.brevanto-work-")),
              qPrintable(messages.first()));
     QCOMPARE(Contents(input), original);
 }

@@ -61,9 +61,9 @@ QStringList Tones(const TestEnvironment& environment, const QStringList& names)
     return paths;
 }
 
-QStringList PrivateFolderEntries()
+QStringList InstanceFolderEntries()
 {
-    return QDir(PrivateTempFolder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(InstanceFolder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 void Press(TestWindow& window)
@@ -158,7 +158,7 @@ void BatchWindowTest::fourFileBatchShowsItsProgressAndLeavesOnlyFfmpeg()
     QCOMPARE(bar->ExactValue(), 0.0);
     QVERIFY(!window.form->IsBusy());
     QCOMPARE(QDir(choices.folder).entryList(QDir::Files), (QStringList{"a.mp3", "b.mp3", "c.mp3", "d.mp3"}));
-    QCOMPARE(PrivateFolderEntries(), (QStringList{"ffmpeg", "out.txt"}));
+    QCOMPARE(InstanceFolderEntries(), (QStringList{"ffmpeg", "out.txt"}));
 }
 
 void BatchWindowTest::aSecondPressDuringABatchDoesNothing()
@@ -255,7 +255,7 @@ void BatchWindowTest::closingTheWindowEndsTheBatchAndKeepsInputs()
     QCOMPARE(QDir(environment.Root() + QStringLiteral("/in")).entryList(QDir::Files), (QStringList{"a.mp3", "b.mp3"}));
     for (const QString& file : choices.files)
         QCOMPARE(Contents(file), inputs.value(file));
-    QCOMPARE(PrivateFolderEntries(), QStringList{QStringLiteral("ffmpeg")});
+    QCOMPARE(InstanceFolderEntries(), QStringList{QStringLiteral("ffmpeg")});
 }
 
 void BatchWindowTest::missingToolsStopTheBatchBeforeTheFirstFile()

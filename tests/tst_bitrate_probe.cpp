@@ -46,7 +46,7 @@ void BitrateProbeTest::probeReadsTheRateOfRealFiles()
     QVERIFY(dialogs.shown.isEmpty());
     QCOMPARE(bar.captions.first(), QStringLiteral("Please wait.. 1"));
     QCOMPARE(bar.captions.last(), QStringLiteral("Progress Bar"));
-    QFile out(PrivateTempFolder() + QStringLiteral("/out.txt"));
+    QFile out(InstanceFolder() + QStringLiteral("/out.txt"));
     QVERIFY(out.open(QIODevice::ReadOnly));
     QVERIFY(out.readAll().contains("Audio:"));
 }
@@ -112,7 +112,7 @@ void BitrateProbeTest::tagTextLikeAnAudioLineGives128()
     RecordingProgress bar;
     ScriptedDialogs dialogs;
     QCOMPARE(GetBitrateOfMP3(input, bar, dialogs), QStringLiteral("128"));
-    QFile out(PrivateTempFolder() + QStringLiteral("/out.txt"));
+    QFile out(InstanceFolder() + QStringLiteral("/out.txt"));
     QVERIFY(out.open(QIODevice::ReadOnly));
     QCOMPARE(BitrateInProbeOutput(QString::fromUtf8(out.readAll())), QStringLiteral("my"));
 }

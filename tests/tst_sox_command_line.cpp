@@ -7,7 +7,34 @@
 #include "convert/SoxCommandLine.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <unistd.h>
+
+namespace {
+// The logged runs with the input written "IN" and each working file in `folder` written W1,
+// W2, ... in the order they first appear. A working file anywhere else, or under a name that a
+// folder scan would list, fails the test.
+QList<QStringList> NameWorkingFiles(QList<QStringList> runs, const QString& input, const QString& folder)
+{
+    const QRegularExpression workingName(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(folder + QStringLiteral(".brevanto-work-") + QString::number(getpid()))
+        + QStringLiteral("-\\d+\\.mp3")));
+    QStringList seen;
+    for (QStringList& run : runs)
+        for (QString& argument : run) {
+            if (argument == input)
+                argument = QStringLiteral("IN");
+            else if (workingName.match(argument).hasMatch()) {
+                if (!seen.contains(argument))
+                    seen.append(argument);
+                argument = u'W' + QString::number(seen.indexOf(argument) + 1);
+            }
+        }
+    return runs;
+}
+}  // namespace
 
 class SoxCommandLineTest : public QObject {
     Q_OBJECT
@@ -59,7 +86,7 @@ void SoxCommandLineTest::onePassIsOneArgumentVector()
 {
     QCOMPARE(SoxPassArguments(QStringLiteral("/m/a b.mp3"), QStringLiteral("8"), QStringLiteral("/m/a b1.mp3"),
                               {QStringLiteral("bass"), QStringLiteral("+15")}),
-             (QStringList{"-G", "/m/a b.mp3", "-C", "8", "/m/a b1.mp3", "gain", "bass", "+15"}));
+             (QStringList{"--no-glob", "-G", "/m/a b.mp3", "-C", "8", "/m/a b1.mp3", "gain", "bass", "+15"}));
 }
 
 void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments_data()
@@ -68,23 +95,18 @@ void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments_data()
     QTest::addColumn<int>("treble");
     QTest::addColumn<QString>("bitrate");
     // Each run as: source, bit rate, [output sample rate,] target, effect, amount; "IN" is the
-    // input, the other names lie in the output folder.
+    // input, W1, W2, ... the working files in the output folder in the order they first appear.
     QTest::addColumn<QStringList>("runs");
-    QTest::newRow("bass 25") << 25 << 0 << "128 kbps"
-                             << QStringList{"IN 128 songtmp1.mp3 bass +5", "songtmp2.mp3 128 songtmp4.mp3 bass +20"};
-    QTest::newRow("bass 5, treble -5")
-        << 5 << -5 << "128 kbps"
-        << QStringList{"IN 128 songtmp4.mp3 bass +5", "songtmp3.mp3 128 songtmp4.mp3 treble -5"};
+    QTest::newRow("bass 25") << 25 << 0 << "128 kbps" << QStringList{"IN 128 W1 bass +5", "W2 128 W3 bass +20"};
+    QTest::newRow("bass 5, treble -5") << 5 << -5 << "128 kbps" << QStringList{"IN 128 W1 bass +5", "W2 128 W1 treble -5"};
     QTest::newRow("bass -40, treble 40")
         << -40 << 40 << "64 kbps"
-        << QStringList{"IN 64 songtmp1.mp3 bass -20", "songtmp2.mp3 64 songtmp4.mp3 bass -20",
-                       "songtmp3.mp3 64 songtmp1.mp3 treble +20", "songtmp2.mp3 64 songtmp4.mp3 treble +20"};
-    QTest::newRow("treble 20") << 0 << 20 << "128 kbps"
-                               << QStringList{"IN 128 songtmp1.mp3 treble +0", "songtmp2.mp3 128 songtmp4.mp3 treble +20"};
+        << QStringList{"IN 64 W1 bass -20", "W2 64 W3 bass -20", "W4 64 W1 treble +20", "W2 64 W3 treble +20"};
+    QTest::newRow("treble 20") << 0 << 20 << "128 kbps" << QStringList{"IN 128 W1 treble +0", "W2 128 W3 treble +20"};
     QTest::newRow("treble -20, 8 kbps")
-        << 0 << -20 << "8 kbps" << QStringList{"IN 8 songtmp1.mp3 treble 0", "songtmp2.mp3 8 8000 songtmp4.mp3 treble -20"};
+        << 0 << -20 << "8 kbps" << QStringList{"IN 8 W1 treble 0", "W2 8 8000 W3 treble -20"};
     QTest::newRow("bass -1, same rate as input") << -1 << 0 << "Same bit rate as input file"
-                                                 << QStringList{"IN 96 songtmp4.mp3 bass -1"};
+                                                 << QStringList{"IN 96 W1 bass -1"};
 }
 
 void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments()
@@ -112,14 +134,12 @@ void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments()
     QList<QStringList> expected;
     for (const QString& run : runs) {
         const QStringList piece = run.split(u' ');
-        const auto place = [&](const QString& name) { return name == QStringLiteral("IN") ? input : outFolder + name; };
-        QStringList arguments{"-G", place(piece[0]), "-C", piece[1]};
+        QStringList arguments{"--no-glob", "-G", piece[0], "-C", piece[1]};
         if (piece.size() == 6)
             arguments << "-r" << piece[2];
-        expected.append(arguments + QStringList{place(piece.at(piece.size() - 3)), "gain", piece.at(piece.size() - 2),
-                                                piece.last()});
+        expected.append(arguments + QStringList{piece.at(piece.size() - 3), "gain", piece.at(piece.size() - 2), piece.last()});
     }
-    QCOMPARE(LoggedRuns(log), expected);
+    QCOMPARE(NameWorkingFiles(LoggedRuns(log), input, outFolder), expected);
     QCOMPARE(messages, QStringList{QStringLiteral("Done.")});
     QCOMPARE(QDir(outFolder).entryList(QDir::Files), QStringList{QStringLiteral("song.mp3")});
 }
@@ -130,14 +150,12 @@ void SoxCommandLineTest::outputNamesJoinTheFolderTextAsItStands_data()
     QTest::addColumn<bool>("saveToFolder");
     QTest::addColumn<QString>("folderText");
     QTest::addColumn<QString>("output");
-    QTest::addColumn<QString>("firstWorkingFile");
-    QTest::newRow("folder text with separator") << "/m/song.mp3" << true << "/out/" << "/out/song.mp3" << "/out/songtmp1.mp3";
-    QTest::newRow("folder text without separator") << "/m/song.mp3" << true << "/out" << "/outsong.mp3" << "/outsongtmp1.mp3";
-    QTest::newRow("doubled separators") << "/m/song.mp3" << true << "/out//" << "/out/song.mp3" << "/out/songtmp1.mp3";
-    QTest::newRow("only the last extension goes") << "/m/Track.wav.mp3" << true << "/out/" << "/out/Track.wav.mp3"
-                                                  << "/out/Track.wavtmp1.mp3";
-    QTest::newRow("beside the original") << "/m/song.mp3" << false << "/out/" << "/m/song.mp3" << "/m/songtmp1.mp3";
-    QTest::newRow("beside an original in the root") << "/song.mp3" << false << "" << "/song.mp3" << "/songtmp1.mp3";
+    QTest::newRow("folder text with separator") << "/m/song.mp3" << true << "/out/" << "/out/song.mp3";
+    QTest::newRow("folder text without separator") << "/m/song.mp3" << true << "/out" << "/outsong.mp3";
+    QTest::newRow("doubled separators") << "/m/song.mp3" << true << "/out//" << "/out/song.mp3";
+    QTest::newRow("only the last extension goes") << "/m/Track.wav.mp3" << true << "/out/" << "/out/Track.wav.mp3";
+    QTest::newRow("beside the original") << "/m/song.mp3" << false << "/out/" << "/m/song.mp3";
+    QTest::newRow("beside an original in the root") << "/song.mp3" << false << "" << "/song.mp3";
 }
 
 void SoxCommandLineTest::outputNamesJoinTheFolderTextAsItStands()
@@ -146,10 +164,7 @@ void SoxCommandLineTest::outputNamesJoinTheFolderTextAsItStands()
     QFETCH(bool, saveToFolder);
     QFETCH(QString, folderText);
     QFETCH(QString, output);
-    QFETCH(QString, firstWorkingFile);
-    const QString resultFolder = ResultFolder(input, saveToFolder, folderText);
-    QCOMPARE(OutputPath(resultFolder, input), output);
-    QCOMPARE(FreeWorkingPaths(resultFolder, input, 1), QStringList{firstWorkingFile});
+    QCOMPARE(OutputPath(ResultFolder(input, saveToFolder, folderText), input), output);
 }
 
 void SoxCommandLineTest::folderTextWithoutSeparatorPrefixesTheNames()
@@ -168,8 +183,9 @@ void SoxCommandLineTest::folderTextWithoutSeparatorPrefixesTheNames()
     controls.folder = prefix;
     controls.files = {input};
     QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
-    QCOMPARE(LoggedRuns(log), (QList<QStringList>{{"-G", input, "-C", "128", prefix + QStringLiteral("songtmp4.mp3"), "gain",
-                                                   "bass", "+3"}}));
+    // The working file stands in the folder that holds the results, not in the folder the text names.
+    QCOMPARE(NameWorkingFiles(LoggedRuns(log), input, environment.Root() + u'/'),
+             (QList<QStringList>{{"--no-glob", "-G", "IN", "-C", "128", "W1", "gain", "bass", "+3"}}));
     QCOMPARE(QDir(environment.Root()).entryList({QStringLiteral("out*")}, QDir::AllEntries),
              (QStringList{"out", "outsong.mp3"}));
     QCOMPARE(QDir(prefix).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());

@@ -83,7 +83,7 @@ void ToolDeploymentTest::toolsAreStagedAsLinksAndSoxIsRemovedAfterwards()
 {
     TestEnvironment environment;
     QCOMPARE(DeployTools(), QString());
-    const QString folder = TestEnvironment::PrivateFolderIn(environment.Temp());
+    const QString folder = InstanceFolder();
     QCOMPARE(QFileInfo(folder + QStringLiteral("/sox")).symLinkTarget(), QStringLiteral("/usr/bin/sox"));
     QCOMPARE(QFileInfo(folder + QStringLiteral("/ffmpeg")).symLinkTarget(), QStringLiteral("/usr/bin/ffmpeg"));
     QCOMPARE(StagedSoxPath(), folder + QStringLiteral("/sox"));
@@ -98,7 +98,7 @@ void ToolDeploymentTest::toolsAreStagedAsLinksAndSoxIsRemovedAfterwards()
 void ToolDeploymentTest::entriesThatPointElsewhereAreReplaced()
 {
     TestEnvironment environment;
-    const QString folder = PrivateTempFolder();
+    const QString folder = InstanceFolder();
     {
         QFile empty(folder + QStringLiteral("/sox"));
         QVERIFY(empty.open(QIODevice::WriteOnly));
@@ -139,7 +139,7 @@ void ToolDeploymentTest::missingToolsGiveTheInstallMessage()
     qputenv("PATH", oldPath);
     QCOMPARE(message, QStringLiteral("SoX with MP3 support and FFmpeg are needed to convert files. Please install the "
                                      "Debian packages sox, libsox-fmt-mp3 and ffmpeg, and try again."));
-    QVERIFY(!QFileInfo::exists(PrivateTempFolder() + QStringLiteral("/sox")));
+    QVERIFY(!QFileInfo::exists(InstanceFolder() + QStringLiteral("/sox")));
 }
 
 void ToolDeploymentTest::addressWidthFollowsTheProcessor()

@@ -4,21 +4,21 @@
 #include "convert/BatchOutcome.h"
 #include "convert/GetBitrate.h"
 #include "convert/LowBitrateSampleRate.h"
+#include "convert/Mp3AudioLength.h"
 #include "convert/Mp3StreamFormat.h"
 #include "convert/OutputNames.h"
 #include "convert/Shell32.h"
 #include "convert/SoxCommandLine.h"
 #include "convert/TagCopy.h"
 #include "convert/ToolDeployment.h"
+#include "convert/WorkingFiles.h"
+#include "platform/DurableFiles.h"
 #include "platform/PathUtils.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 const QString SlidersAtZeroMessage =
@@ -26,15 +26,13 @@ const QString SlidersAtZeroMessage =
 const QString NoFilesMessage = QStringLiteral("No files added.");
 const QString NoFolderMessage = QStringLiteral("Folder does not exist. Please select another folder.");
 const QString DefaultCaption = QStringLiteral("Progress Bar");
-constexpr int WorkingFileCount = 4;
+const QString Mp3Extension = QStringLiteral(".mp3");
+// Tags are written in front of the audio; a tag write that runs out of room cuts the audio.
+constexpr double TagWriteTolerance = 0.001;
 
-// Moves `source` onto `target` in one step, replacing what stands there; the error text when
-// that fails.
-QString RenameOver(const QString& source, const QString& target)
+QString Seconds(double seconds)
 {
-    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
-        return {};
-    return qt_error_string(errno);
+    return QString::number(seconds, 'f', 1);
 }
 }  // namespace
 
@@ -44,6 +42,7 @@ void BatchConversion::PushButton2_Click()
         return;
     isConverting_ = true;
     stopRequested_ = false;
+    tidiedFolders_.clear();
     NumberedProcedure procedure(dialogs_, ErrorLocation::PushButton2_Click);
     BatchOutcome outcome;
     bool valid = false;
@@ -136,18 +135,22 @@ void BatchConversion::ConvertFile(NumberedProcedure& procedure, int index, int f
     });
     procedure.Line(122, [&] {
         // The result takes the input's own name at the end; until then it needs a name of its own.
-        if (IsSameFile(job.outputPath, job.inputPath)) {
+        if (OutputNamesTheInput(job.outputPath, job.inputPath)) {
             job.replacesInput = true;
-            job.originalName = job.outputPath;
+            job.originalName = job.inputPath;
             job.outputPath = FreeNumberedOutputPath(job.resultFolder, job.inputPath);
         }
     });
     procedure.Line(124, [&] {
-        const QStringList paths = FreeWorkingPaths(job.resultFolder, job.inputPath, WorkingFileCount);
-        job.temp1 = paths.at(0);
-        job.temp2 = paths.at(1);
-        job.temp3 = paths.at(2);
-        job.finished = paths.at(3);
+        const QString folder = FolderOfPath(job.outputPath) + u'/';
+        if (!tidiedFolders_.contains(folder)) {
+            RemoveAbandonedWorkingFiles(folder);
+            tidiedFolders_.insert(folder);
+        }
+        job.temp1 = NewWorkingPath(folder, Mp3Extension);
+        job.temp2 = NewWorkingPath(folder, Mp3Extension);
+        job.temp3 = NewWorkingPath(folder, Mp3Extension);
+        job.finished = NewWorkingPath(folder, Mp3Extension);
     });
     procedure.Line(126, [&] {
         const int bass = controls_.BassAmount();
@@ -206,10 +209,12 @@ bool BatchConversion::RunPass(FileJob& job, const QString& source, const QString
         return false;
     if (IsStartFailure(status))
         job.failure = QStringLiteral("sox could not be started");
-    else if (status != 0)
+    else if (status != 0 || !SoxFailLine(errors).isEmpty())
         job.failure = ShortReason(errors, status);
     else if (QFileInfo(target).size() <= 0)
         job.failure = QStringLiteral("sox wrote no audio");
+    if (!job.failure.isEmpty() && DiskIsFull(FolderOfPath(target) + u'/'))
+        job.failure = DiskFullReason(target);
     return job.failure.isEmpty();
 }
 
@@ -217,29 +222,73 @@ void BatchConversion::PromoteResult(FileJob& job, BatchOutcome& outcome)
 {
     if (stopRequested_)
         return;
-    if (!job.failure.isEmpty()) {
+    if (job.failure.isEmpty() && !job.hasResult)
+        job.failure = QStringLiteral("the bass and treble changes were both set to 0");
+    if (job.failure.isEmpty())
+        CheckResult(job, outcome);
+    if (job.failure.isEmpty())
+        SaveResult(job, outcome);
+    if (!job.failure.isEmpty())
         outcome.AddFailure(job.inputPath, job.failure);
-        return;
-    }
-    if (!job.hasResult) {
-        outcome.AddFailure(job.inputPath, QStringLiteral("the bass and treble changes were both set to 0"));
+}
+
+void BatchConversion::CheckResult(FileJob& job, BatchOutcome& outcome)
+{
+    const std::optional<double> converted = Mp3AudioSeconds(job.finished);
+    if (!converted) {
+        job.failure = QStringLiteral("sox wrote no audio");
         return;
     }
     // The tags go on while the result still has its working name, so no result ever stands
     // under its final name without them.
     const QString tagProblem = CopyTags(job.inputPath, job.finished);
+    const std::optional<double> tagged = Mp3AudioSeconds(job.finished);
+    if (tagProblem == TagCopyReason::ResultUnwritable || !tagged || std::abs(*tagged - *converted) > TagWriteTolerance) {
+        job.failure = DiskIsFull(FolderOfPath(job.finished) + u'/') ? DiskFullReason(job.finished)
+                                                                     : TagCopyReason::ResultUnwritable;
+        return;
+    }
     if (!tagProblem.isEmpty())
         outcome.AddWarning(job.inputPath, tagProblem);
+    const std::optional<double> input = Mp3AudioSeconds(job.inputPath);
+    if (input && !LengthsMatch(*converted, *input)) {
+        const QString mismatch = QStringLiteral("the result lasts %1 s, the input %2 s: part of the input could not be read")
+                                     .arg(Seconds(*converted), Seconds(*input));
+        // An incomplete result may stand beside the input, never in its place.
+        if (job.replacesInput)
+            job.failure = mismatch;
+        else
+            outcome.AddWarning(job.inputPath, mismatch);
+    }
+}
+
+void BatchConversion::SaveResult(FileJob& job, BatchOutcome& outcome)
+{
     const QString target = job.replacesInput ? job.originalName : job.outputPath;
-    const QString error = RenameOver(job.finished, target);
+    QString error = job.replacesInput ? CopyPermissions(job.inputPath, job.finished) : QString();
     if (error.isEmpty())
+        error = SyncFileToDisk(job.finished);
+    if (!error.isEmpty()) {
+        job.failure = QStringLiteral("the result could not be saved as %1: %2").arg(target, error);
         return;
+    }
+    error = RenameOver(job.finished, target);
+    if (error.isEmpty()) {
+        SyncFolderToDisk(FolderOfPath(target) + u'/');
+        return;
+    }
     if (job.replacesInput && RenameOver(job.finished, job.outputPath).isEmpty()) {
+        SyncFolderToDisk(FolderOfPath(job.outputPath) + u'/');
         outcome.AddWarning(job.inputPath, QStringLiteral("the original could not be replaced: %1; the result is kept as %2")
                                               .arg(error, job.outputPath));
         return;
     }
-    outcome.AddFailure(job.inputPath, QStringLiteral("the result could not be saved as %1: %2").arg(target, error));
+    job.failure = QStringLiteral("the result could not be saved as %1: %2").arg(target, error);
+}
+
+QString BatchConversion::DiskFullReason(const QString& path)
+{
+    return QStringLiteral("the disk or folder is full: no room is left in %1").arg(FolderOfPath(path) + u'/');
 }
 
 void BatchConversion::RemoveWorkingFiles(const FileJob& job)

@@ -3,6 +3,7 @@
 #include "app/Dialogs.h"
 #include "convert/BatchInterfaces.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +52,13 @@ private:
     bool RunPass(FileJob& job, const QString& source, const QString& target, const QStringList& passArgument,
                  std::optional<int> sampleRate, int fileCount);
     void PromoteResult(FileJob& job, BatchOutcome& outcome);
+    // Fails the file unless its result holds complete audio with the input's tags; a result
+    // that lasts less or more than its input never takes the input's place.
+    void CheckResult(FileJob& job, BatchOutcome& outcome);
+    // Gives the checked result its name in one step, durably, with the input's permissions
+    // when it takes the input's place.
+    void SaveResult(FileJob& job, BatchOutcome& outcome);
+    static QString DiskFullReason(const QString& path);
     static void RemoveWorkingFiles(const FileJob& job);
 
     BatchControls& controls_;
@@ -59,4 +67,5 @@ private:
     const QString& title_;
     bool isConverting_ = false;
     bool stopRequested_ = false;
+    QSet<QString> tidiedFolders_;  // folders cleared of abandoned working files in this batch
 };

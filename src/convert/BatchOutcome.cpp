@@ -32,23 +32,30 @@ QString BatchOutcome::Section(const QString& heading, const QList<Entry>& entrie
     return text;
 }
 
+QString SoxFailLine(const QByteArray& errorOutput)
+{
+    for (const QString& line : QString::fromLocal8Bit(errorOutput).split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype fail = line.indexOf(QStringLiteral(" FAIL "));
+        if (fail >= 0)
+            return line.mid(fail + 6).trimmed();
+    }
+    return {};
+}
+
 QString ShortReason(const QByteArray& errorOutput, int exitCode)
 {
     // sox says why it failed on a "FAIL" line; otherwise its last word is the best clue.
-    QString reason;
+    QString reason = SoxFailLine(errorOutput);
     const QStringList lines = QString::fromLocal8Bit(errorOutput).split(u'\n', Qt::SkipEmptyParts);
-    for (const QString& line : lines) {
-        const qsizetype fail = line.indexOf(QStringLiteral(" FAIL "));
-        if (fail >= 0) {
-            reason = line.mid(fail + 6).trimmed();
-            break;
-        }
-    }
     if (reason.isEmpty() && !lines.isEmpty())
         reason = lines.last().trimmed();
     if (reason.isEmpty())
         reason = QStringLiteral("sox ended with exit code %1").arg(exitCode);
-    if (reason.size() > LongestReason)
-        reason = reason.left(LongestReason - 3) + QStringLiteral("...");
+    // The cause stands at the end ("...: No space left on device"), so a long path gives way
+    // in the middle.
+    if (reason.size() > LongestReason) {
+        const qsizetype kept = LongestReason - 3;
+        reason = reason.left(kept / 3) + QStringLiteral("...") + reason.right(kept - kept / 3);
+    }
     return reason;
 }

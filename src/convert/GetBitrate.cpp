@@ -56,7 +56,7 @@ QString GetBitrateOfMP3(const QString& inputPath, BatchProgress& mainBar, Dialog
     ChildCommand probe;
     QString bitrate;
     procedure.Line(100, [&] {
-        probe = {StagedFfmpegPath(), {QStringLiteral("-i"), inputPath}, PrivateTempFolder() + QStringLiteral("/out.txt")};
+        probe = {StagedFfmpegPath(), {QStringLiteral("-i"), inputPath}, InstanceFolder() + QStringLiteral("/out.txt")};
     });
     procedure.Line(102, [&] { RunAndWait(probe, mainBar); });
     procedure.Line(104, [&] { bitrate = BitrateInProbeOutput(ReadProbeOutput(probe.errorFile)); });

@@ -34,6 +34,14 @@ bool IsSameFile(const QString& path, const QString& other)
            && first.st_ino == second.st_ino;
 }
 
+bool OutputNamesTheInput(const QString& outputPath, const QString& inputPath)
+{
+    if (IsSameFile(outputPath, inputPath))
+        return true;
+    return FileNameOfPath(outputPath).compare(FileNameOfPath(inputPath), Qt::CaseInsensitive) == 0
+           && IsSameFile(FolderOfPath(outputPath) + u'/', FolderOfPath(inputPath) + u'/');
+}
+
 bool PathIsTaken(const QString& path)
 {
     struct stat status {};
@@ -47,15 +55,4 @@ QString FreeNumberedOutputPath(const QString& resultFolder, const QString& input
         if (!PathIsTaken(candidate))
             return candidate;
     }
-}
-
-QStringList FreeWorkingPaths(const QString& resultFolder, const QString& inputPath, int count)
-{
-    QStringList paths;
-    for (int number = 1; paths.size() < count; ++number) {
-        const QString candidate = OutputPath(resultFolder, inputPath, QStringLiteral("tmp") + QString::number(number));
-        if (!PathIsTaken(candidate))
-            paths.append(candidate);
-    }
-    return paths;
 }

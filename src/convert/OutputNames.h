@@ -14,12 +14,13 @@ QString OutputPath(const QString& resultFolder, const QString& inputPath, const 
 // True when both paths name the same existing file, as the file system decides (links included).
 bool IsSameFile(const QString& path, const QString& other);
 
+// True when the output name stands for the input: the same file, or the input's own name with
+// its extension in other letter case ("Song.MP3" for "Song.mp3"), which was one file where
+// names ignore case and must not land on another song of the user's here.
+bool OutputNamesTheInput(const QString& outputPath, const QString& inputPath);
+
 // True when anything at all stands at `path`, a dangling symbolic link included.
 bool PathIsTaken(const QString& path);
 
 // The first numbered output name (song1.mp3, song2.mp3, ...) that nothing stands at.
 QString FreeNumberedOutputPath(const QString& resultFolder, const QString& inputPath);
-
-// `count` working names beside the output: the input's name without its extension, "tmp",
-// a number from 1 up, ".mp3", skipping names that are taken.
-QStringList FreeWorkingPaths(const QString& resultFolder, const QString& inputPath, int count);

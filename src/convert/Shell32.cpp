@@ -13,6 +13,9 @@
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 constexpr int PollInterval = 100;  // ms
@@ -41,6 +44,13 @@ bool Start(QProcess& process, const ChildCommand& command, bool keepErrorStream)
     process.setArguments(command.arguments);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
+    // A child must not go on writing beside the user's files once the program is gone.
+    const pid_t parent = getpid();
+    process.setChildProcessModifier([parent] {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+    });
     if (!command.errorFile.isEmpty())
         process.setStandardErrorFile(command.errorFile);
     else if (!keepErrorStream)

@@ -23,7 +23,8 @@ std::array<QStringList, 2> PassArguments(const QString& effect, int amount)
 QStringList SoxPassArguments(const QString& source, const QString& bitRate, const QString& target,
                              const QStringList& passArgument, std::optional<int> sampleRate)
 {
-    QStringList arguments{QStringLiteral("-G"), source, QStringLiteral("-C"), bitRate};
+    // Without --no-glob sox reads "[", "]", "?" and "*" in a name as a pattern of other files.
+    QStringList arguments{QStringLiteral("--no-glob"), QStringLiteral("-G"), source, QStringLiteral("-C"), bitRate};
     if (sampleRate)
         arguments << QStringLiteral("-r") << QString::number(*sampleRate);
     return arguments << target << QStringLiteral("gain") << passArgument;

@@ -51,6 +51,7 @@ QString DeployTools()
     const QString ffmpeg = QStandardPaths::findExecutable(FfmpegName);
     if (sox.isEmpty() || ffmpeg.isEmpty() || !SoxHandlesMp3(sox))
         return MissingToolsMessage;
+    RemoveAbandonedInstanceFolders();
     Stage(QFileInfo(sox).absoluteFilePath(), StagedSoxPath());
     Stage(QFileInfo(ffmpeg).absoluteFilePath(), StagedFfmpegPath());
     return {};
@@ -73,10 +74,10 @@ QString ProcessorAddressWidth()
 
 QString StagedSoxPath()
 {
-    return PrivateTempFolder() + u'/' + SoxName;
+    return InstanceFolder() + u'/' + SoxName;
 }
 
 QString StagedFfmpegPath()
 {
-    return PrivateTempFolder() + u'/' + FfmpegName;
+    return InstanceFolder() + u'/' + FfmpegName;
 }

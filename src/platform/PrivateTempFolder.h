@@ -10,3 +10,11 @@ QString TemporaryFolder();
 // symbolic link, is not a folder, or belongs to another user is refused: this throws
 // ApplicationError, and nothing is written there.
 QString PrivateTempFolder();
+
+// This running program's own folder inside the private folder ("run-" and the process
+// number), made with mode 0700 when missing: its staged tools and probe output, which no
+// other copy of the program running at the same time reads or removes.
+QString InstanceFolder();
+
+// Removes the folders of copies of the program that are no longer running.
+void RemoveAbandonedInstanceFolders();

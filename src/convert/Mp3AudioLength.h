@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// How long the audio in the MP3 at `path` lasts, in seconds, counted from the audio frames
+// the file really holds (a tag's claims and a header's frame count are not trusted, so a cut
+// or overwritten file shows as short). Nothing when the file holds no audio frame.
+std::optional<double> Mp3AudioSeconds(const QString& path);
+
+// Whether a result's length matches its input's: the passes add at most a few frames of
+// codec delay and padding, while a cut result or a part of the input that could not be
+// decoded takes away far more.
+bool LengthsMatch(double resultSeconds, double inputSeconds);

@@ -1,0 +1,39 @@
+#include "convert/WorkingFiles.h"
+
+#include "convert/OutputNames.h"
+#include "platform/PathUtils.h"
+#include "platform/ProcessIdentity.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+const QString Prefix = QStringLiteral(".brevanto-work-");
+int lastNumber = 0;
+}  // namespace
+
+QString NewWorkingPath(const QString& folder, const QString& extension)
+{
+    const QString stem = CollapseBackslashes(folder.endsWith(u'/') ? folder : folder + u'/') + Prefix + QString::number(OwnProcessId()) + u'-';
+    for (;;) {
+        const QString candidate = stem + QString::number(++lastNumber) + extension;
+        if (!PathIsTaken(candidate))
+            return candidate;
+    }
+}
+
+void RemoveAbandonedWorkingFiles(const QString& folder)
+{
+    static const QRegularExpression workingName(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(Prefix) + QStringLiteral("(\\d+)-\\d+\\..+")));
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = workingName.match(name);
+        if (!match.hasMatch())
+            continue;
+        const qint64 pid = match.captured(1).toLongLong();
+        if (pid != OwnProcessId() && !ProcessIsRunning(pid))
+            QFile::remove(dir.filePath(name));
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The files a batch writes while it makes a result stand beside that result under hidden
+// names of a fixed length (".brevanto-work-", the process number, a running number and the
+// extension): no folder scan or drop lists them, they never grow with the input's name, and
+// the process number tells a later batch whether the program that made one still runs.
+
+// A new working name in `folder` (a folder path, with or without a trailing "/") that
+// nothing stands at yet.
+QString NewWorkingPath(const QString& folder, const QString& extension);
+
+// Removes the working files in `folder` that programs no longer running left behind.
+void RemoveAbandonedWorkingFiles(const QString& folder);

@@ -1,0 +1,67 @@
+#include "platform/DurableFiles.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+// Less room than one short song's frames: whatever was written there ran out of space.
+constexpr unsigned long long FullDiskBytes = 256 * 1024;
+
+QString Sync(const QString& path, int flags)
+{
+    const int descriptor = open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (descriptor < 0)
+        return qt_error_string(errno);
+    const int result = fsync(descriptor);
+    const int error = errno;
+    close(descriptor);
+    return result == 0 ? QString() : qt_error_string(error);
+}
+}  // namespace
+
+QString SyncFileToDisk(const QString& path)
+{
+    return Sync(path, O_RDONLY);
+}
+
+QString SyncFolderToDisk(const QString& folder)
+{
+    return Sync(folder, O_RDONLY | O_DIRECTORY);
+}
+
+QString RenameOver(const QString& source, const QString& target)
+{
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
+        return {};
+    return qt_error_string(errno);
+}
+
+QString CopyPermissions(const QString& source, const QString& target)
+{
+    struct stat status {};
+    const QByteArray nativeTarget = QFile::encodeName(target);
+    if (stat(QFile::encodeName(source).constData(), &status) != 0)
+        return qt_error_string(errno);
+    // Owner first: a change of owner may clear the set-id bits that chmod then puts back.
+    // Another owner takes privileges; the group can often be kept without them.
+    [[maybe_unused]] const bool ownerKept = chown(nativeTarget.constData(), status.st_uid, status.st_gid) == 0
+                                            || chown(nativeTarget.constData(), uid_t(-1), status.st_gid) == 0;
+    if (chmod(nativeTarget.constData(), status.st_mode & 07777) != 0)
+        return qt_error_string(errno);
+    return {};
+}
+
+bool DiskIsFull(const QString& folder)
+{
+    struct statvfs disk {};
+    if (statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
+        return false;
+    // Pseudo file systems such as /proc have no blocks at all; they are not full, only closed.
+    return disk.f_blocks > 0 && static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < FullDiskBytes;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The steps that let a finished result take a name the user sees without ever leaving a
+// half-written or unplayable file there. Each returns the system's reason when it fails,
+// else an empty text.
+
+// Writes the file's data through to the disk.
+QString SyncFileToDisk(const QString& path);
+
+// Writes the folder's entries (a rename into it) through to the disk.
+QString SyncFolderToDisk(const QString& folder);
+
+// Moves `source` onto `target` in one step, replacing what stands there.
+QString RenameOver(const QString& source, const QString& target);
+
+// Gives `target` the permission bits of `source`, and its owner and group where this
+// process may set them.
+QString CopyPermissions(const QString& source, const QString& target);
+
+// True when the disk that holds `folder` has (next to) no room left for a result.
+bool DiskIsFull(const QString& folder);

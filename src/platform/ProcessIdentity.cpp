@@ -1,0 +1,17 @@
+#include "platform/ProcessIdentity.h"
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
+qint64 OwnProcessId()
+{
+    return getpid();
+}
+
+bool ProcessIsRunning(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    return kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+}
