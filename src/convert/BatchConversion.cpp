@@ -142,7 +142,7 @@ void BatchConversion::ConvertFile(NumberedProcedure& procedure, int index, int f
         }
     });
     procedure.Line(124, [&] {
-        const QString folder = FolderOfPath(job.outputPath) + u'/';
+        const QString folder = FolderOfPath(job.outputPath);
         if (!tidiedFolders_.contains(folder)) {
             RemoveAbandonedWorkingFiles(folder);
             tidiedFolders_.insert(folder);
@@ -213,7 +213,7 @@ bool BatchConversion::RunPass(FileJob& job, const QString& source, const QString
         job.failure = ShortReason(errors, status);
     else if (QFileInfo(target).size() <= 0)
         job.failure = QStringLiteral("sox wrote no audio");
-    if (!job.failure.isEmpty() && DiskIsFull(FolderOfPath(target) + u'/'))
+    if (!job.failure.isEmpty() && DiskIsFull(FolderOfPath(target)))
         job.failure = DiskFullReason(target);
     return job.failure.isEmpty();
 }
@@ -244,7 +244,7 @@ void BatchConversion::CheckResult(FileJob& job, BatchOutcome& outcome)
     const QString tagProblem = CopyTags(job.inputPath, job.finished);
     const std::optional<double> tagged = Mp3AudioSeconds(job.finished);
     if (tagProblem == TagCopyReason::ResultUnwritable || !tagged || std::abs(*tagged - *converted) > TagWriteTolerance) {
-        job.failure = DiskIsFull(FolderOfPath(job.finished) + u'/') ? DiskFullReason(job.finished)
+        job.failure = DiskIsFull(FolderOfPath(job.finished)) ? DiskFullReason(job.finished)
                                                                      : TagCopyReason::ResultUnwritable;
         return;
     }
@@ -274,11 +274,11 @@ void BatchConversion::SaveResult(FileJob& job, BatchOutcome& outcome)
     }
     error = RenameOver(job.finished, target);
     if (error.isEmpty()) {
-        SyncFolderToDisk(FolderOfPath(target) + u'/');
+        SyncFolderToDisk(FolderOfPath(target));
         return;
     }
     if (job.replacesInput && RenameOver(job.finished, job.outputPath).isEmpty()) {
-        SyncFolderToDisk(FolderOfPath(job.outputPath) + u'/');
+        SyncFolderToDisk(FolderOfPath(job.outputPath));
         outcome.AddWarning(job.inputPath, QStringLiteral("the original could not be replaced: %1; the result is kept as %2")
                                               .arg(error, job.outputPath));
         return;
@@ -288,7 +288,7 @@ void BatchConversion::SaveResult(FileJob& job, BatchOutcome& outcome)
 
 QString BatchConversion::DiskFullReason(const QString& path)
 {
-    return QStringLiteral("the disk or folder is full: no room is left in %1").arg(FolderOfPath(path) + u'/');
+    return QStringLiteral("the disk or folder is full: no room is left in %1").arg(FolderOfPath(path));
 }
 
 void BatchConversion::RemoveWorkingFiles(const FileJob& job)

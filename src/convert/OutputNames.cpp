@@ -39,7 +39,7 @@ bool OutputNamesTheInput(const QString& outputPath, const QString& inputPath)
     if (IsSameFile(outputPath, inputPath))
         return true;
     return FileNameOfPath(outputPath).compare(FileNameOfPath(inputPath), Qt::CaseInsensitive) == 0
-           && IsSameFile(FolderOfPath(outputPath) + u'/', FolderOfPath(inputPath) + u'/');
+           && IsSameFile(FolderOfPath(outputPath), FolderOfPath(inputPath));
 }
 
 bool PathIsTaken(const QString& path)
