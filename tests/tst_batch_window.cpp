@@ -146,19 +146,14 @@ void BatchWindowTest::fourFileBatchShowsItsProgressAndLeavesOnlyFfmpeg()
     QCOMPARE(window.dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
     QCOMPARE(progress.values, (QList<double>{25, 50, 75, 100, 0}));
     QCOMPARE(progress.pointers, (QList<bool>{true, true, true, true, true, false}));
-    QVERIFY(progress.captions.contains(QStringLiteral("Please wait.. 1")));
-    QStringList captions;
-    for (const QString& caption : progress.captions)
-        if (!caption.startsWith(QStringLiteral("Please wait.. ")) && (captions.isEmpty() || captions.last() != caption))
-            captions.append(caption);
-    QCOMPARE(captions, (QStringList{"Processing: a.mp3", "Progress Bar", "Processing: b.mp3", "Progress Bar",
-                                    "Processing: c.mp3", "Progress Bar", "Processing: d.mp3", "Progress Bar"}));
+    QCOMPARE(progress.captions, (QStringList{"Processing: a.mp3", "Processing: b.mp3", "Processing: c.mp3",
+                                             "Processing: d.mp3", "Progress Bar"}));
     auto* bar = window.Find<CaptionProgressBar>(QStringLiteral("ProgressBar1"));
     QCOMPARE(bar->Caption(), QStringLiteral("Progress Bar"));
     QCOMPARE(bar->ExactValue(), 0.0);
     QVERIFY(!window.form->IsBusy());
     QCOMPARE(QDir(choices.folder).entryList(QDir::Files), (QStringList{"a.mp3", "b.mp3", "c.mp3", "d.mp3"}));
-    QCOMPARE(InstanceFolderEntries(), (QStringList{"ffmpeg", "out.txt"}));
+    QCOMPARE(InstanceFolderEntries(), QStringList{QStringLiteral("ffmpeg")});
 }
 
 void BatchWindowTest::aSecondPressDuringABatchDoesNothing()

@@ -3,11 +3,13 @@
 #include "convert/Shell32.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
 
 #include <cerrno>
+#include <csignal>
 
 namespace {
 ChildCommand Shell(const QString& script)
@@ -29,7 +31,7 @@ private slots:
     void longChildCountsBehindTheLabelAfterFiveSeconds();
     void windowEventsRunWhileTheChildRuns();
     void runnerWakesAsSoonAsTheChildEnds();
-    void endRunningChildEndsTheWait();
+    void aChildEndsWhenAskedAndWhenItsOwnerGoes();
 };
 
 void ProcessRunnerTest::quickChildCountsOneCycleThenRestoresTheCaption()
@@ -146,14 +148,24 @@ void ProcessRunnerTest::runnerWakesAsSoonAsTheChildEnds()
     QVERIFY2(clock.elapsed() < 900, qPrintable(QString::number(clock.elapsed())));
 }
 
-void ProcessRunnerTest::endRunningChildEndsTheWait()
+void ProcessRunnerTest::aChildEndsWhenAskedAndWhenItsOwnerGoes()
 {
-    QTimer::singleShot(200, this, [] { EndRunningChild(); });
-    QElapsedTimer clock;
-    clock.start();
-    RecordingProgress bar;
-    QCOMPARE(RunAndWaitWithProgress(Shell(QStringLiteral("sleep 30")), &bar, QStringLiteral("label"), 0, 1), -1);
-    QVERIFY(clock.elapsed() < 5000);
+    TestEnvironment environment;
+    const QString pidFile = environment.Path(QStringLiteral("pid"));
+    ChildProcess asked;
+    QSignalSpy finished(&asked, &ChildProcess::Finished);
+    QCOMPARE(asked.Start(Shell(QStringLiteral("sleep 30"))), 0);
+    QTimer::singleShot(200, &asked, &ChildProcess::End);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(asked.Result(), -1);
+    QVERIFY(!asked.IsRunning());
+
+    auto* owned = new ChildProcess;
+    QCOMPARE(owned->Start(Shell(QStringLiteral("echo $$ > '%1'; exec sleep 30").arg(pidFile))), 0);
+    QTRY_VERIFY(!Contents(pidFile).trimmed().isEmpty() && Contents(pidFile) != "<missing>");
+    const pid_t pid = Contents(pidFile).trimmed().toInt();
+    delete owned;
+    QVERIFY(kill(pid, 0) != 0);
 }
 
 QTEST_GUILESS_MAIN(ProcessRunnerTest)

@@ -5,6 +5,7 @@
 #include "convert/BatchInterfaces.h"
 
 #include <QCursor>
+#include <QThread>
 #include <QWidget>
 
 class CaptionProgressBar;
@@ -96,7 +97,7 @@ private:
     Dialogs& dialogs_;
     QString programFolder_;
     QString applicationTitle_;
-    BatchConversion conversion_{*this, *this, dialogs_, applicationTitle_};
+    BatchConversion conversion_{*this, *this, dialogs_, applicationTitle_, QThread::idealThreadCount()};
     QString lastBrowseFolder_;
     PointerFeedback* pointerFeedback_ = nullptr;
 

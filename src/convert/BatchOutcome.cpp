@@ -2,18 +2,20 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 constexpr int LongestReason = 200;
 }  // namespace
 
-void BatchOutcome::AddFailure(const QString& inputPath, const QString& reason)
+void BatchOutcome::AddFailure(int listIndex, const QString& inputPath, const QString& reason)
 {
-    failures_.append({inputPath, reason});
+    failures_.append({listIndex, inputPath, reason});
 }
 
-void BatchOutcome::AddWarning(const QString& inputPath, const QString& reason)
+void BatchOutcome::AddWarning(int listIndex, const QString& inputPath, const QString& reason)
 {
-    warnings_.append({inputPath, reason});
+    warnings_.append({listIndex, inputPath, reason});
 }
 
 QString BatchOutcome::ClosingMessage() const
@@ -26,8 +28,11 @@ QString BatchOutcome::Section(const QString& heading, const QList<Entry>& entrie
 {
     if (entries.isEmpty())
         return {};
+    QList<Entry> sorted = entries;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Entry& first, const Entry& second) { return first.listIndex < second.listIndex; });
     QString text = QStringLiteral("\n\n") + heading;
-    for (const Entry& entry : entries)
+    for (const Entry& entry : sorted)
         text += QStringLiteral("\n") + entry.inputPath + QStringLiteral(" (") + entry.reason + u')';
     return text;
 }

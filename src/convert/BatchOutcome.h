@@ -4,18 +4,20 @@
 #include <QString>
 
 // What went wrong in a batch, for the closing message: "Done." alone when every file converted
-// cleanly, else "Done." followed by the files concerned, each with its reason.
+// cleanly, else "Done." followed by the files concerned, each with its reason, in the order of
+// the list whatever order the files finished in.
 class BatchOutcome {
 public:
     // The file was not converted; no result of it stands under its output name.
-    void AddFailure(const QString& inputPath, const QString& reason);
+    void AddFailure(int listIndex, const QString& inputPath, const QString& reason);
     // The file was converted, but something around it went wrong.
-    void AddWarning(const QString& inputPath, const QString& reason);
+    void AddWarning(int listIndex, const QString& inputPath, const QString& reason);
 
     QString ClosingMessage() const;
 
 private:
     struct Entry {
+        int listIndex;
         QString inputPath;
         QString reason;
     };

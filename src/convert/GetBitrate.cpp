@@ -50,20 +50,30 @@ QString BitrateInProbeOutput(const QString& probeOutput)
     return bitrate;
 }
 
+ChildCommand ProbeCommand(const QString& inputPath, const QString& outputFile)
+{
+    return {StagedFfmpegPath(), {QStringLiteral("-i"), inputPath}, outputFile};
+}
+
+QString UsableBitrate(const QString& bitrate)
+{
+    return IsBitRate(bitrate) ? bitrate : DefaultBitrate;
+}
+
+QString BitrateInProbeFile(const QString& outputFile)
+{
+    return BitrateInProbeOutput(ReadProbeOutput(outputFile));
+}
+
 QString GetBitrateOfMP3(const QString& inputPath, BatchProgress& mainBar, Dialogs& dialogs)
 {
     NumberedProcedure procedure(dialogs, ErrorLocation::GetBitrateOfMP3);
     ChildCommand probe;
     QString bitrate;
-    procedure.Line(100, [&] {
-        probe = {StagedFfmpegPath(), {QStringLiteral("-i"), inputPath}, InstanceFolder() + QStringLiteral("/out.txt")};
-    });
+    procedure.Line(100, [&] { probe = ProbeCommand(inputPath, InstanceFolder() + QStringLiteral("/out.txt")); });
     procedure.Line(102, [&] { RunAndWait(probe, mainBar); });
-    procedure.Line(104, [&] { bitrate = BitrateInProbeOutput(ReadProbeOutput(probe.errorFile)); });
-    procedure.Line(106, [&] {
-        if (!IsBitRate(bitrate))
-            bitrate = DefaultBitrate;
-    });
+    procedure.Line(104, [&] { bitrate = BitrateInProbeFile(probe.errorFile); });
+    procedure.Line(106, [&] { bitrate = UsableBitrate(bitrate); });
     return bitrate;
 }
 

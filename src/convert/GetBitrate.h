@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "convert/BatchInterfaces.h"
+#include "convert/ChildProcess.h"
 
 #include <QString>
 
@@ -17,3 +18,13 @@ QString GetBitrateCombo(const QString& choice, const QString& inputPath, BatchPr
 // The bit rate in ffmpeg's description: the second piece from the end of the last line that
 // contains "Audio:", split at single spaces; empty when no line contains it.
 QString BitrateInProbeOutput(const QString& probeOutput);
+
+// The probe of one input: ffmpeg describing it on its error stream, written to `outputFile`.
+ChildCommand ProbeCommand(const QString& inputPath, const QString& outputFile);
+
+// The bit rate in the probe's output file, as BitrateInProbeOutput finds it.
+QString BitrateInProbeFile(const QString& outputFile);
+
+// `bitrate` when sox can take it as a bit rate, else "128": nothing found, or a tag text that
+// happens to hold "Audio:", would break the command line.
+QString UsableBitrate(const QString& bitrate);

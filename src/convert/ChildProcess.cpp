@@ -1,0 +1,77 @@
+#include "convert/ChildProcess.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+int StartFailureResult(const QString& program)
+{
+    const QString found = program.contains(u'/') ? (QFileInfo::exists(program) ? program : QString())
+                                                  : QStandardPaths::findExecutable(program);
+    return StartFailureBase + (found.isEmpty() ? ENOENT : EACCES);
+}
+}  // namespace
+
+ChildProcess::ChildProcess(QObject* parent) : QObject(parent)
+{
+    connect(&process_, &QProcess::finished, this, &ChildProcess::Finished);
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (IsRunning()) {
+        process_.kill();
+        process_.waitForFinished(-1);
+    }
+}
+
+int ChildProcess::Start(const ChildCommand& command)
+{
+    process_.setProgram(command.program);
+    process_.setArguments(command.arguments);
+    process_.setStandardInputFile(QProcess::nullDevice());
+    process_.setStandardOutputFile(QProcess::nullDevice());
+    if (!command.errorFile.isEmpty())
+        process_.setStandardErrorFile(command.errorFile);
+    // A child must not go on writing beside the user's files once the program is gone.
+    const pid_t parent = getpid();
+    process_.setChildProcessModifier([parent] {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+    });
+    process_.start();
+    return process_.waitForStarted(-1) ? 0 : StartFailureResult(command.program);
+}
+
+bool ChildProcess::IsRunning() const
+{
+    return process_.state() != QProcess::NotRunning;
+}
+
+void ChildProcess::End()
+{
+    if (IsRunning())
+        process_.kill();
+}
+
+void ChildProcess::WaitForEnd(int milliseconds)
+{
+    if (IsRunning())
+        process_.waitForFinished(milliseconds);
+}
+
+int ChildProcess::Result() const
+{
+    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+}
+
+QByteArray ChildProcess::ErrorOutput()
+{
+    return process_.readAllStandardError();
+}

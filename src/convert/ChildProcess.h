@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// One child process: a program and its arguments, started directly (never through a shell).
+struct ChildCommand {
+    QString program;
+    QStringList arguments;
+    // When set, the child's error stream is written to this file, which is created or emptied.
+    QString errorFile;
+};
+
+// What a failed start returns, plus the error number.
+inline constexpr int StartFailureBase = -2147221504;
+
+// True for a result that says the child could not be started.
+inline bool IsStartFailure(int result)
+{
+    return result >= StartFailureBase && result < StartFailureBase + 0x10000;
+}
+
+// Runs one child and says when it has ended. Its input and output are empty; its error
+// stream goes to the command's error file or is collected. The child is ended when this
+// object goes, and when the program itself ends, however it ends.
+class ChildProcess : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ChildProcess(QObject* parent = nullptr);
+    ~ChildProcess() override;
+
+    // Starts the child; on failure returns the start-failure result at once and never emits
+    // Finished, else returns 0.
+    int Start(const ChildCommand& command);
+    bool IsRunning() const;
+    // Ends the child; Finished follows as for any other end.
+    void End();
+    // Waits, without handling window events, until the child has ended or `milliseconds`
+    // have passed (-1: no limit).
+    void WaitForEnd(int milliseconds = -1);
+    // The exit code; -1 when the child crashed or was ended.
+    int Result() const;
+    QByteArray ErrorOutput();
+
+signals:
+    void Finished();
+
+private:
+    QProcess process_;
+};

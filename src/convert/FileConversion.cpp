@@ -1,0 +1,234 @@
+#include "convert/FileConversion.h"
+
+#include "app/ErrorReport.h"
+#include "convert/BatchOutcome.h"
+#include "convert/GetBitrate.h"
+#include "convert/LowBitrateSampleRate.h"
+#include "convert/Mp3StreamFormat.h"
+#include "convert/OutputNames.h"
+#include "convert/ResultPromotion.h"
+#include "convert/SoxCommandLine.h"
+#include "convert/ToolDeployment.h"
+#include "convert/WorkingFiles.h"
+#include "platform/DurableFiles.h"
+#include "platform/PathUtils.h"
+#include "platform/PrivateTempFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+const QString Mp3Extension = QStringLiteral(".mp3");
+const QString ProbeExtension = QStringLiteral(".txt");
+}  // namespace
+
+FileConversion::FileConversion(const Batch& batch, int listIndex, QObject* parent)
+    : QObject(parent), batch_(batch), listIndex_(listIndex)
+{
+}
+
+FileConversion::~FileConversion()
+{
+    delete child_;
+    RemoveWorkingFiles();
+}
+
+void FileConversion::Start(BatchControls& controls)
+{
+    if (!batch_.procedure.Line(112, [&] { inputPath_ = controls.FileText(listIndex_); })) {
+        EmitFinishedLater();
+        return;
+    }
+    ReadChoicesAndNames(controls);
+    if (bitRate_.isEmpty())
+        StartProbe();
+    else
+        StartNextPass();
+}
+
+void FileConversion::ReadChoicesAndNames(BatchControls& controls)
+{
+    NumberedProcedure& procedure = batch_.procedure;
+    procedure.Line(118, [&] {
+        resultFolder_ = ResultFolder(inputPath_, controls.SaveToFolderSelected(), controls.OutputFolderText());
+        outputPath_ = OutputPath(resultFolder_, inputPath_);
+    });
+    procedure.Line(120, [&] {
+        // A "kbps" entry gives its number at once; the input's own rate needs a probe.
+        if (controls.BitrateIndex() > 0)
+            bitRate_ = GetBitrateCombo(controls.BitrateText(), inputPath_, batch_.progress, batch_.dialogs);
+    });
+    procedure.Line(122, [&] {
+        // The result takes the input's own name at the end; until then it needs a name of its own.
+        if (OutputNamesTheInput(outputPath_, inputPath_)) {
+            replacesInput_ = true;
+            outputPath_ = FreeNumberedOutputPath(resultFolder_, inputPath_);
+        }
+    });
+    procedure.Line(124, [&] {
+        const QString folder = FolderOfPath(outputPath_);
+        if (!batch_.tidiedFolders.contains(folder)) {
+            RemoveAbandonedWorkingFiles(folder);
+            batch_.tidiedFolders.insert(folder);
+        }
+        temp1_ = NewWorkingPath(folder, Mp3Extension);
+        temp2_ = NewWorkingPath(folder, Mp3Extension);
+        temp3_ = NewWorkingPath(folder, Mp3Extension);
+        finished_ = NewWorkingPath(folder, Mp3Extension);
+    });
+    const int bass = controls.BassAmount();
+    const int treble = controls.TrebleAmount();
+    procedure.Line(126, [&] {
+        if (bass != 0)
+            PlanPasses(BassEffect, bass, 126);
+    });
+    procedure.Line(128, [&] {
+        if (treble != 0)
+            PlanPasses(TrebleEffect, treble, 128);
+    });
+}
+
+void FileConversion::PlanPasses(const QString& effect, int amount, int line)
+{
+    // A second stage works on the first stage's result.
+    const bool afterStage = !passes_.isEmpty();
+    Handover handover = afterStage ? Handover::MoveStageResult : Handover::None;
+    QString source = afterStage ? temp3_ : inputPath_;
+    const std::array<QStringList, 2> arguments = PassArguments(effect, amount);
+    if (!arguments[0].isEmpty()) {
+        passes_.append({line, handover, source, temp1_, arguments[0], std::nullopt});
+        handover = Handover::CopyFirstPass;
+        source = temp2_;
+    }
+    passes_.append({line, handover, source, finished_, arguments[1], std::nullopt});
+}
+
+void FileConversion::StartProbe()
+{
+    bool running = false;
+    batch_.procedure.Line(120, [&] {
+        probeOutput_ = NewWorkingPath(InstanceFolder(), ProbeExtension);
+        child_ = new ChildProcess(this);
+        connect(child_, &ChildProcess::Finished, this, &FileConversion::ProbeEnded);
+        running = child_->Start(ProbeCommand(inputPath_, probeOutput_)) == 0;
+    });
+    if (!running)
+        ProbeEnded();
+}
+
+void FileConversion::ProbeEnded()
+{
+    if (ended_)
+        return;
+    batch_.procedure.Line(120, [&] {
+        bitRate_ = UsableBitrate(BitrateInProbeFile(probeOutput_));
+        QFile::remove(probeOutput_);
+    });
+    if (bitRate_.isEmpty())
+        bitRate_ = UsableBitrate(bitRate_);
+    StartNextPass();
+}
+
+void FileConversion::StartNextPass()
+{
+    if (ended_)
+        return;
+    if (nextPass_ == 0) {
+        // The sample rate of a bit rate that the input's rate cannot carry is known once the
+        // bit rate is. Resampling comes last of all, so that every effect still works on the
+        // full band.
+        if (const std::optional<Mp3StreamFormat> format = ReadMp3StreamFormat(inputPath_))
+            sampleRate_ = LowBitrateSampleRate(bitRate_.toInt(), format->sampleRate, format->channels);
+        if (!passes_.isEmpty())
+            passes_.last().sampleRate = sampleRate_;
+    }
+    if (!failure_.isEmpty() || nextPass_ >= passes_.size()) {
+        Finish();
+        return;
+    }
+    const Pass& pass = passes_.at(nextPass_);
+    const bool ready = batch_.procedure.Line(pass.line, [&] {
+        if (pass.handover == Handover::CopyFirstPass)
+            FsoCopyFile(temp1_, temp2_);
+        if (pass.handover == Handover::MoveStageResult) {
+            const QString error = RenameOver(finished_, temp3_);
+            if (!error.isEmpty())
+                failure_ = error;
+        }
+    });
+    if (!ready || !failure_.isEmpty()) {
+        Finish();
+        return;
+    }
+    delete child_;
+    child_ = new ChildProcess(this);
+    connect(child_, &ChildProcess::Finished, this, &FileConversion::PassEnded);
+    const ChildCommand sox{StagedSoxPath(),
+                           SoxPassArguments(pass.source, bitRate_, pass.target, pass.effect, pass.sampleRate), {}};
+    if (child_->Start(sox) != 0) {
+        failure_ = QStringLiteral("sox could not be started");
+        Finish();
+    }
+}
+
+void FileConversion::PassEnded()
+{
+    if (ended_)
+        return;
+    const Pass& pass = passes_.at(nextPass_);
+    const int status = child_->Result();
+    const QByteArray errors = child_->ErrorOutput();
+    if (status != 0 || !SoxFailLine(errors).isEmpty())
+        failure_ = ShortReason(errors, status);
+    else if (QFileInfo(pass.target).size() <= 0)
+        failure_ = QStringLiteral("sox wrote no audio");
+    if (!failure_.isEmpty() && DiskIsFull(FolderOfPath(pass.target)))
+        failure_ = DiskFullReason(pass.target);
+    ++nextPass_;
+    StartNextPass();
+}
+
+void FileConversion::Finish()
+{
+    batch_.procedure.Line(130, [&] {
+        if (failure_.isEmpty() && passes_.isEmpty())
+            failure_ = QStringLiteral("the bass and treble changes were both set to 0");
+        QStringList problems;
+        if (failure_.isEmpty())
+            failure_ = PromoteResult({inputPath_, finished_, outputPath_, replacesInput_}, problems);
+        for (const QString& problem : problems)
+            batch_.outcome.AddWarning(listIndex_, inputPath_, problem);
+        if (!failure_.isEmpty())
+            batch_.outcome.AddFailure(listIndex_, inputPath_, failure_);
+    });
+    batch_.procedure.Line(132, [&] { RemoveWorkingFiles(); });
+    EmitFinishedLater();
+}
+
+void FileConversion::End()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    if (child_) {
+        child_->End();
+        child_->WaitForEnd();
+    }
+    RemoveWorkingFiles();
+    EmitFinishedLater();
+}
+
+void FileConversion::RemoveWorkingFiles()
+{
+    for (const QString& path : {temp1_, temp2_, temp3_, finished_, probeOutput_})
+        if (!path.isEmpty())
+            QFile::remove(path);
+}
+
+void FileConversion::EmitFinishedLater()
+{
+    // The batch starts the next file from this signal; queued, so that files that end at once
+    // do not nest one start inside another.
+    QTimer::singleShot(0, this, &FileConversion::Finished);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A converted file that waits under its working name for the name the user sees.
+struct ConvertedFile {
+    QString inputPath;
+    QString workingFile;
+    QString outputPath;      // the output name, or the numbered name kept when the input cannot be replaced
+    bool replacesInput = false;
+};
+
+// Checks the working file and gives it its name: it must hold audio, take the input's tags
+// without losing any of that audio, and last as long as its input (a result that does not may
+// stand beside its input, never in its place). It is written through to the disk before and
+// after it takes its name, with the input's permissions when it replaces the input. Returns why
+// the file could not be converted, else an empty text; what went wrong without failing the file
+// is appended to `problems`.
+QString PromoteResult(const ConvertedFile& file, QStringList& problems);
+
+// The reason given when a folder has run out of room while `path` was written there.
+QString DiskFullReason(const QString& path);

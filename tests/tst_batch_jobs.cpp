@@ -1,0 +1,208 @@
+#include "BatchFixture.h"
+#include "FakeTool.h"
+#include "ScriptedDialogs.h"
+#include "TestEnvironment.h"
+#include "convert/BatchConversion.h"
+#include "platform/PrivateTempFolder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+const QString Title = QStringLiteral("Brevanto");
+
+QStringList RunBatchWithJobs(BatchControls& controls, int jobs, BatchConversion** running = nullptr)
+{
+    RecordingProgress progress;
+    ScriptedDialogs dialogs;
+    BatchConversion batch(controls, progress, dialogs, Title, jobs);
+    if (running)
+        *running = &batch;
+    batch.PushButton2_Click();
+    return dialogs.MessageTexts();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Every file's bytes in `folder`, hidden ones included, by name.
+QMap<QString, QByteArray> FolderContents(const QString& folder)
+{
+    QMap<QString, QByteArray> contents;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        contents[name] = Contents(folder + name);
+    return contents;
+}
+
+// A sox stand-in that writes "+" to `log` when a conversion starts and "-" when it ends, and
+// runs the real sox in between.
+void WriteCountingSox(const QString& folder, const QString& log)
+{
+    const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
+    WriteScript(folder + QStringLiteral("/sox"), QStringLiteral("if [ \"$1\" = -h ]; then exec '%1' -h; fi\n"
+                                                                "echo + >> '%2'\n'%1' \"$@\"\nstatus=$?\n"
+                                                                "echo - >> '%2'\nexit $status")
+                                                     .arg(sox, log));
+}
+
+// The most conversions the log shows running at once.
+int MostAtOnce(const QString& log)
+{
+    int running = 0;
+    int most = 0;
+    for (const char sign : Contents(log)) {
+        running += sign == '+' ? 1 : sign == '-' ? -1 : 0;
+        most = std::max(most, running);
+    }
+    return most;
+}
+
+// Sox processes started by the program that are still running.
+QStringList RunningSoxUnder(const QString& folder)
+{
+    QStringList found;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs))
+        if (Contents(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline")).contains(folder.toUtf8()))
+            found.append(pid);
+    return found;
+}
+}  // namespace
+
+class BatchJobsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void resultsAreTheSameWhateverTheNumberOfJobs_data();
+    void resultsAreTheSameWhateverTheNumberOfJobs();
+    void noMoreSoxRunAtOnceThanTheJobsAllow_data();
+    void noMoreSoxRunAtOnceThanTheJobsAllow();
+    void stoppingEndsEveryChildAndKeepsEveryInput();
+};
+
+void BatchJobsTest::resultsAreTheSameWhateverTheNumberOfJobs_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("into a folder") << false;
+    QTest::newRow("in place") << true;
+}
+
+void BatchJobsTest::resultsAreTheSameWhateverTheNumberOfJobs()
+{
+    QFETCH(bool, inPlace);
+    TestEnvironment environment;
+    const QString originals = environment.Path(QStringLiteral("originals/"));
+    // The long damaged file is listed first and fails last; the text file fails at once.
+    MakeMp3(environment.Path(QStringLiteral("first.mp3")), {QStringLiteral("6"), QStringLiteral("sine"), QStringLiteral("440")});
+    MakeMp3(environment.Path(QStringLiteral("second.mp3")), {QStringLiteral("2"), QStringLiteral("sine"), QStringLiteral("880")}, 64,
+            22050);
+    WriteFile(originals + QStringLiteral("1 damaged.mp3"),
+              Contents(environment.Path(QStringLiteral("first.mp3"))) + Contents(environment.Path(QStringLiteral("second.mp3"))));
+    WriteFile(originals + QStringLiteral("2 notes.mp3"), "just some notes\n");
+    for (const char* name : {"3 low.mp3", "4 high.mp3", "5 mid.mp3", "6 last.mp3"})
+        MakeMp3(originals + QLatin1String(name), {QStringLiteral("1.5"), QStringLiteral("sine"), QStringLiteral("300")},
+                name[0] == '4' ? 192 : 96);
+    const QStringList names = QDir(originals).entryList(QDir::Files, QDir::Name);
+
+    QMap<QString, QByteArray> results[2];
+    QStringList messages[2];
+    const int jobs[2] = {1, 3};
+    for (int run = 0; run < 2; ++run) {
+        const QString in = environment.Path(QStringLiteral("run%1/in/").arg(run));
+        const QString out = environment.Path(QStringLiteral("run%1/out/").arg(run));
+        ListedControls controls;
+        controls.bass = 25;
+        controls.treble = -5;
+        controls.bitrate = QStringLiteral("Same bit rate as input file");
+        controls.saveToFolder = !inPlace;
+        controls.folder = out;
+        for (const QString& name : names) {
+            QVERIFY(QFile::copy(originals + name, in + name));
+            controls.files.append(in + name);
+        }
+        messages[run] = RunBatchWithJobs(controls, jobs[run]);
+        messages[run].replaceInStrings(in, QStringLiteral("IN/"));
+        results[run] = FolderContents(inPlace ? in : out);
+    }
+    QCOMPARE(messages[1], messages[0]);
+    // In place the damaged file fails too, and stands first as in the list.
+    const QString firstFailure = inPlace ? QStringLiteral("1 damaged.mp3") : QStringLiteral("2 notes.mp3");
+    QVERIFY2(messages[0].first().startsWith(QStringLiteral("Done.\n\nThese files could not be converted:\nIN/") + firstFailure),
+             qPrintable(messages[0].first()));
+    QCOMPARE(results[1].keys(), results[0].keys());
+    QCOMPARE(results[0].size(), inPlace ? 6 : 5);
+    for (const QString& name : results[0].keys())
+        QVERIFY2(results[1].value(name) == results[0].value(name), qPrintable(name));
+}
+
+void BatchJobsTest::noMoreSoxRunAtOnceThanTheJobsAllow_data()
+{
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("one") << 1;
+    QTest::newRow("two") << 2;
+    QTest::newRow("three") << 3;
+}
+
+void BatchJobsTest::noMoreSoxRunAtOnceThanTheJobsAllow()
+{
+    QFETCH(int, jobs);
+    TestEnvironment environment;
+    ListedControls controls;
+    controls.bass = 25;
+    controls.folder = environment.Path(QStringLiteral("out/"));
+    for (int file = 0; file < 6; ++file) {
+        controls.files.append(environment.Path(QStringLiteral("in/%1.mp3").arg(file)));
+        MakeMp3(controls.files.last(), {QStringLiteral("2"), QStringLiteral("sine"), QStringLiteral("440")});
+    }
+    const QString log = environment.Path(QStringLiteral("sox.log"));
+    WriteCountingSox(environment.Path(QStringLiteral("bin")), log);
+    const PathPrepend path(environment.Root() + QStringLiteral("/bin"));
+    QCOMPARE(RunBatchWithJobs(controls, jobs), QStringList{QStringLiteral("Done.")});
+    QCOMPARE(Contents(log).count('+'), 12);
+    QCOMPARE(MostAtOnce(log), jobs);
+}
+
+void BatchJobsTest::stoppingEndsEveryChildAndKeepsEveryInput()
+{
+    TestEnvironment environment;
+    const QString in = environment.Path(QStringLiteral("in/"));
+    ListedControls controls;
+    controls.bass = -40;
+    controls.treble = 40;
+    controls.saveToFolder = false;
+    QMap<QString, QByteArray> inputs;
+    for (int file = 0; file < 6; ++file) {
+        controls.files.append(in + QStringLiteral("%1.mp3").arg(file));
+        MakeMp3(controls.files.last(), {QStringLiteral("20"), QStringLiteral("sine"), QStringLiteral("440")});
+    }
+    inputs = FolderContents(in);
+    BatchConversion* batch = nullptr;
+    QStringList running;
+    // Stop once every job has its child running, or after a long wait at the latest.
+    QTimer poll;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        running = RunningSoxUnder(in);
+        if (running.size() >= 3 || clock.elapsed() > 30000) {
+            poll.stop();
+            batch->Stop();
+        }
+    });
+    poll.start(50);
+    QCOMPARE(RunBatchWithJobs(controls, 3, &batch), QStringList());
+    QCOMPARE(running.size(), 3);
+    QCOMPARE(RunningSoxUnder(in), QStringList());
+    QCOMPARE(FolderContents(in), inputs);
+    QCOMPARE(QDir(InstanceFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("ffmpeg")});
+}
+
+QTEST_GUILESS_MAIN(BatchJobsTest)
+#include "tst_batch_jobs.moc"
