@@ -21,22 +21,6 @@ QString FormLoadReport(const QString& description, int line)
            + QStringLiteral("\r\rPlease email screenshot of this message to support@brevanto.com");
 }
 
-// A program folder of the test's own, holding the given files beside a copy of the built one's.
-QString ProgramFolderWith(const TestEnvironment& environment, const QMap<QString, QByteArray>& files)
-{
-    const QString folder = environment.Path(QStringLiteral("program"));
-    QDir().mkpath(folder);
-    for (const QString& name : {QStringLiteral("HAND-M.CUR"), QStringLiteral("drag.ico")})
-        QFile::copy(QStringLiteral(BREVANTO_PROGRAM_DIR "/") + name, folder + u'/' + name);
-    for (auto file = files.begin(); file != files.end(); ++file) {
-        const QString path = environment.Path(QStringLiteral("program/") + file.key());
-        QFile::remove(path);
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(file.value()) != file.value().size())
-            qFatal("cannot write %s", qPrintable(path));
-    }
-    return folder;
-}
 }  // namespace
 
 class StartupTest : public QObject {
@@ -50,6 +34,10 @@ private slots:
     void unreadableValuesAreReportedAtTheirLineAndTheRestLoads();
     void numbersAndTruthValuesConvertAsStored_data();
     void numbersAndTruthValuesConvertAsStored();
+    void storeFollowsTheOptionTheWindowShows_data();
+    void storeFollowsTheOptionTheWindowShows();
+    void handEditedTextWithCommasReadsBackAsWritten_data();
+    void handEditedTextWithCommasReadsBackAsWritten();
     void titleIconColumnAndFocus();
     void skinFileTakesTheButtonColourAndItsStyleSheet();
     void unreadableSkinAndPointerImageAreReported();
@@ -209,6 +197,79 @@ void StartupTest::numbersAndTruthValuesConvertAsStored()
     QCOMPARE(window.Find<QGroupBox>("Frame1")->isEnabled(), firstSelected);
 }
 
+void StartupTest::storeFollowsTheOptionTheWindowShows_data()
+{
+    QTest::addColumn<QString>("option1");
+    QTest::addColumn<QString>("option2");
+    QTest::addColumn<bool>("firstSelected");
+    QTest::addColumn<QString>("stored1");
+    QTest::addColumn<QString>("stored2");
+    // One of the pair is always selected: with neither stored as selected the window keeps
+    // the first, and the store is told so.
+    QTest::newRow("both unselected") << "False" << "False" << true << "True" << "False";
+    QTest::newRow("both unselected, as numbers") << "0" << "0" << true << "True" << "False";
+    QTest::newRow("both selected") << "True" << "True" << false << "False" << "True";
+    QTest::newRow("second, as the window stores it") << "False" << "True" << false << "False" << "True";
+    QTest::newRow("first, as numbers") << "1" << "0" << true << "1" << "0";
+}
+
+void StartupTest::storeFollowsTheOptionTheWindowShows()
+{
+    QFETCH(QString, option1);
+    QFETCH(QString, option2);
+    QFETCH(bool, firstSelected);
+    QFETCH(QString, stored1);
+    QFETCH(QString, stored2);
+    TestEnvironment environment;
+    environment.Store(QStringLiteral("Option1"), option1);
+    environment.Store(QStringLiteral("Option2"), option2);
+    TestWindow window;
+    window.Start();
+    QVERIFY(window.dialogs.shown.isEmpty());
+    QCOMPARE(window.Find<QRadioButton>("Option1")->isChecked(), firstSelected);
+    QCOMPARE(window.Find<QRadioButton>("Option2")->isChecked(), !firstSelected);
+    QCOMPARE(window.Find<QGroupBox>("Frame1")->isEnabled(), firstSelected);
+    QCOMPARE(environment.Stored(QStringLiteral("Option1")), stored1);
+    QCOMPARE(environment.Stored(QStringLiteral("Option2")), stored2);
+}
+
+void StartupTest::handEditedTextWithCommasReadsBackAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("unquoted comma") << QByteArray("Output%20Folder=/music,old/") << "/music,old/";
+    QTest::newRow("blanks around commas and '='") << QByteArray("Output%20Folder = /a, b ,c/ ") << "/a, b ,c/";
+    QTest::newRow("empty parts") << QByteArray("Output%20Folder=,/x,,y/,") << ",/x,,y/,";
+    QTest::newRow("key with a plain blank") << QByteArray("Output Folder=/music,old/") << "/music,old/";
+    QTest::newRow("quoted, as the program writes it") << QByteArray("Output%20Folder=\"/music,old/\"")
+                                                     << "/music,old/";
+}
+
+void StartupTest::handEditedTextWithCommasReadsBackAsWritten()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, folder);
+    TestEnvironment environment;
+    QFile file(environment.SettingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Other]\nOutput%20Folder=/elsewhere,not/\n[Brevanto]\nGain=3\n" + line
+               + "\nkbps=64 kbps\nLastFolder=/in, box/\n");
+    file.close();
+    TestWindow window;
+    window.Start();
+    QVERIFY(window.dialogs.shown.isEmpty());
+    QCOMPARE(window.Find<QLineEdit>("Text1")->text(), folder);
+    QCOMPARE(window.Find<QSlider>("Slider1")->value(), 3);
+    QCOMPARE(window.Find<QComboBox>("Combo1")->currentText(), QStringLiteral("64 kbps"));
+    // Loading writes the text back, now in a form that reads as one text.
+    QCOMPARE(environment.Stored(QStringLiteral("Output Folder")), folder);
+    // A text that start-up does not read keeps its commas through the writes of the others.
+    QCOMPARE(environment.Stored(QStringLiteral("LastFolder")), QStringLiteral("/in, box/"));
+    TestWindow again;
+    again.Start();
+    QCOMPARE(again.Find<QLineEdit>("Text1")->text(), folder);
+}
+
 void StartupTest::titleIconColumnAndFocus()
 {
     TestEnvironment environment;
@@ -231,7 +292,7 @@ void StartupTest::skinFileTakesTheButtonColourAndItsStyleSheet()
 {
     TestEnvironment environment;
     const QByteArray sheet = "QGroupBox { font-style: italic; }";
-    TestWindow skinned(ProgramFolderWith(environment, {{QStringLiteral("x/o.cjs"), sheet}}));
+    TestWindow skinned(environment.ProgramFolderWith({{QStringLiteral("x/o.cjs"), sheet}}));
     skinned.Start();
     const QColor buttonFace = QApplication::palette().color(QPalette::Button);
     QVERIFY(buttonFace != QColor(Qt::white));
@@ -251,7 +312,7 @@ void StartupTest::skinFileTakesTheButtonColourAndItsStyleSheet()
 void StartupTest::unreadableSkinAndPointerImageAreReported()
 {
     TestEnvironment environment;
-    const QString folder = ProgramFolderWith(environment, {{QStringLiteral("HAND-M.CUR"), "not an image"}});
+    const QString folder = environment.ProgramFolderWith({{QStringLiteral("HAND-M.CUR"), "not an image"}});
     QDir().mkpath(folder + QStringLiteral("/x/o.cjs"));
     environment.Store(QStringLiteral("Gain"), QStringLiteral("5"));
     environment.Store(QStringLiteral("kbps"), QStringLiteral("32 kbps"));

@@ -67,12 +67,14 @@ public:
     void SetBusyPointer(bool busy) override;
 
 protected:
-    // Closing the window during a batch ends the batch first.
+    // Closing the window during a batch ends the batch first; a folder walk ends at its next
+    // pump of events.
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildLayout();
     void SetTabOrder();
+    void DescribeControls();
     void SetUpPointerFeedback();
     void ConnectEffectHandlers();
     void ConnectFileListHandlers();
@@ -99,6 +101,8 @@ private:
     QString applicationTitle_;
     BatchConversion conversion_{*this, *this, dialogs_, applicationTitle_, QThread::idealThreadCount()};
     QString lastBrowseFolder_;
+    // Set once the window has closed: work still running inside a handler then stops.
+    bool closed_ = false;
     PointerFeedback* pointerFeedback_ = nullptr;
 
     QPushButton* command1_ = nullptr;

@@ -15,6 +15,7 @@ void Form1::PushButton2_Click()
 
 void Form1::closeEvent(QCloseEvent* event)
 {
+    closed_ = true;
     conversion_.Stop();
     QWidget::closeEvent(event);
 }

@@ -1,8 +1,11 @@
 #include "app/CaptionProgressBar.h"
 #include "app/Form1.h"
 #include "app/PointerFeedback.h"
+#include "app/UnfilledSlider.h"
+#include "app/WindowPalette.h"
 #include "filelist/FileListView.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -46,7 +49,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 
 QSlider* MakeSlider(QWidget* parent, const char* name)
 {
-    auto* slider = Place(new QSlider(Qt::Horizontal, parent), name, Twips(1200, 240, 5400, 480));
+    auto* slider = Place(new UnfilledSlider(parent), name, Twips(1200, 240, 5400, 480));
     slider->setRange(-40, 40);
     slider->setValue(0);
     slider->setTickPosition(QSlider::TicksBelow);
@@ -62,6 +65,7 @@ Form1::Form1(Dialogs& dialogs, QString programFolder, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     BuildLayout();
     SetTabOrder();
+    DescribeControls();
     SetUpPointerFeedback();
     ConnectEffectHandlers();
     ConnectFileListHandlers();
@@ -77,9 +81,7 @@ void Form1::BuildLayout()
     setFont(font);
     setFixedSize(536, 613);
     setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    setPalette(DesignPalette(QApplication::palette()));
 
     command1_ = MakeButton(this, "Command1", QStringLiteral("Command1"), Twips(-720, 2640, 615, 495));
     command1_->setFont(font);

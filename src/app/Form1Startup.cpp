@@ -1,12 +1,14 @@
 #include "app/ErrorReport.h"
 #include "app/Form1.h"
 #include "app/PointerFeedback.h"
+#include "app/WindowPalette.h"
 #include "filelist/FileListView.h"
 #include "filelist/SampleFiles.h"
 #include "platform/PathUtils.h"
 #include "settings/SettingConversion.h"
 #include "settings/SettingsStore.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -16,6 +18,8 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
+
+#include <optional>
 
 namespace {
 const QString ProductName = QStringLiteral("Brevanto");
@@ -78,13 +82,25 @@ void Form1::Form_Load()
     });
     procedure.Line(120, [&] { FillBitrateBox(); });
     procedure.Line(122, [&] { bitrateBox_->setEditText(GetSetting(SettingKey::Kbps, QStringLiteral("128 kbps"))); });
+    std::optional<bool> storedOption1;
+    std::optional<bool> storedOption2;
     procedure.Line(124, [&] {
-        LoadOutputOption(saveToFolderOption_, ToTruthValue(GetSetting(SettingKey::Option1, QStringLiteral("1"))));
+        storedOption1 = ToTruthValue(GetSetting(SettingKey::Option1, QStringLiteral("1")));
+        LoadOutputOption(saveToFolderOption_, *storedOption1);
     });
     procedure.Line(126, [&] {
-        LoadOutputOption(saveBesideOriginalOption_, ToTruthValue(GetSetting(SettingKey::Option2, QStringLiteral("0"))));
+        storedOption2 = ToTruthValue(GetSetting(SettingKey::Option2, QStringLiteral("0")));
+        LoadOutputOption(saveBesideOriginalOption_, *storedOption2);
     });
-    procedure.Line(128, [&] { folderFrame_->setEnabled(saveToFolderOption_->isChecked()); });
+    procedure.Line(128, [&] {
+        // A stored pair that the window cannot show (both unselected) leaves the window's own
+        // choice, which is then stored as any loaded choice is.
+        const bool differs = (storedOption1 && *storedOption1 != saveToFolderOption_->isChecked())
+                             || (storedOption2 && *storedOption2 != saveBesideOriginalOption_->isChecked());
+        if (differs)
+            OutputOption_Click();
+        folderFrame_->setEnabled(saveToFolderOption_->isChecked());
+    });
 }
 
 // An optional style sheet beside the program themes the window; without it the window
@@ -94,9 +110,7 @@ void Form1::ApplySkin()
     const QString path = programFolder_ + QStringLiteral("/x/o.cjs");
     if (!FileExists(path))
         return;
-    QPalette skinned = palette();
-    skinned.setColor(QPalette::Window, skinned.color(QPalette::Button));
-    setPalette(skinned);
+    setPalette(SkinnedPalette(QApplication::palette()));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ApplicationError(ErrorText::PathFileAccessError);

@@ -12,25 +12,37 @@ QString ShownText(const QString& text)
 }
 }  // namespace
 
+// A box is a window of its own and would take the system's font; the program's boxes speak
+// in the font of the window they belong to.
+void QtDialogs::TakeOwnerFont(QWidget& box) const
+{
+    if (owner_)
+        box.setFont(owner_->font());
+}
+
 void QtDialogs::ShowMessage(const QString& title, const QString& text, Icon icon)
 {
     QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title, ShownText(text),
                     QMessageBox::Ok, owner_);
+    TakeOwnerFont(box);
     box.exec();
 }
 
 bool QtDialogs::AskYesNo(const QString& title, const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, title, ShownText(text), QMessageBox::Yes | QMessageBox::No, owner_);
+    TakeOwnerFont(box);
     return box.exec() == QMessageBox::Yes;
 }
 
 QString QtDialogs::InputBox(const QString& title, const QString& prompt, const QString& preset)
 {
-    bool confirmed = false;
-    const QString answer =
-        QInputDialog::getText(owner_, title, ShownText(prompt), QLineEdit::Normal, preset, &confirmed);
-    return confirmed ? answer : QString();
+    QInputDialog box(owner_);
+    box.setWindowTitle(title);
+    box.setLabelText(ShownText(prompt));
+    box.setTextValue(preset);
+    TakeOwnerFont(box);
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
 QStringList QtDialogs::OpenFiles(const QString& title, const QString& filter)

@@ -16,5 +16,7 @@ public:
     QString BrowseForFolder(const QString& title, const QString& start) override;
 
 private:
+    void TakeOwnerFont(QWidget& box) const;
+
     QWidget* owner_ = nullptr;
 };

@@ -13,9 +13,16 @@ namespace {
 // A folder path or a sub-folder name this long is not descended into.
 constexpr qsizetype PathLimit = 260;
 
-bool IsSkippedSystemFolder(const QString& folder)
+// Whether the walk passes a folder by: a hidden system folder that is not the root, or one
+// that vanished while window events were pumped (folders under /proc come and go all the time).
+bool IsPassedBy(const QString& folder)
 {
-    const int attributes = AttributesOf(folder);
+    int attributes = 0;
+    try {
+        attributes = AttributesOf(folder);
+    } catch (const ApplicationError&) {
+        return true;
+    }
     const bool hiddenSystem = attributes == FileAttribute::HiddenSystemFolder
                               || attributes == FileAttribute::HiddenSystemFolderLink;
     return hiddenSystem && !QFileInfo(folder).isRoot();
@@ -34,18 +41,28 @@ QString Identity(const QString& folder)
     return canonical.isEmpty() ? folder : canonical;
 }
 
+// Lets the window handle its events; true when the walk is to go on.
+bool PumpEvents(const WalkStopped& stopped)
+{
+    QCoreApplication::processEvents();
+    return !stopped || !stopped();
+}
+
 // Appends the sub-folders of `folder` to `found`; removes `folder` from `folders` when it
-// may not be read or has vanished.
-void CollectSubFolders(const QString& folder, QStringList& folders, QStringList& found, QSet<QString>& taken)
+// may not be read or has vanished. False when the walk is to stop.
+bool CollectSubFolders(const QString& folder, QStringList& folders, QStringList& found, QSet<QString>& taken,
+                       const WalkStopped& stopped)
 {
     if (!IsFolder(folder) || folder.size() >= PathLimit)
-        return;
-    QCoreApplication::processEvents();
-    if (IsSkippedSystemFolder(folder))
-        return;
+        return true;
+    if (!PumpEvents(stopped))
+        return false;
+    if (IsPassedBy(folder))
+        return true;
     const FolderListing listing = ListFolder(folder);
     for (const QString& name : listing.folders) {
-        QCoreApplication::processEvents();
+        if (!PumpEvents(stopped))
+            return false;
         if (name.size() >= PathLimit || HasUnsafeChars(name))
             continue;
         const QString subFolder = folder + name + u'/';
@@ -58,26 +75,32 @@ void CollectSubFolders(const QString& folder, QStringList& folders, QStringList&
     if (listing.failure == FolderListing::Failure::PermissionDenied
         || listing.failure == FolderListing::Failure::PathNotFound)
         folders.removeOne(folder);
+    return true;
 }
 
-void ExpandFolders(QStringList& folders, bool recurse, Dialogs& dialogs, QSet<QString>& taken)
+// False when the walk was stopped.
+bool ExpandFolders(QStringList& folders, bool recurse, Dialogs& dialogs, QSet<QString>& taken,
+                   const WalkStopped& stopped)
 {
     NumberedProcedure procedure(dialogs, ErrorLocation::GetSubDirectories2016);
     QStringList found;
+    bool goOn = true;
     const QStringList examined = folders;
-    for (const QString& folder : examined)
-        procedure.Line(100, [&] { CollectSubFolders(folder, folders, found, taken); });
-    if (recurse && !found.isEmpty())
-        procedure.Line(102, [&] { ExpandFolders(found, true, dialogs, taken); });
-    for (const QString& folder : std::as_const(found)) {
+    for (qsizetype i = 0; goOn && i < examined.size(); ++i)
+        procedure.Line(100, [&] { goOn = CollectSubFolders(examined.at(i), folders, found, taken, stopped); });
+    if (goOn && recurse && !found.isEmpty())
+        procedure.Line(102, [&] { goOn = ExpandFolders(found, true, dialogs, taken, stopped); });
+    for (qsizetype i = 0; goOn && i < found.size(); ++i) {
         procedure.Line(104, [&] {
+            const QString& folder = found.at(i);
             if (!IsFolder(folder))
                 return;
-            QCoreApplication::processEvents();
-            if (!IsSkippedSystemFolder(folder))
+            goOn = PumpEvents(stopped);
+            if (goOn && !IsPassedBy(folder))
                 folders.append(folder);
         });
     }
+    return goOn;
 }
 
 // The characters of a name or pattern, folded so that letter case does not count.
@@ -118,12 +141,12 @@ bool MatchesWildcard(const QList<uint>& name, const QList<uint>& pattern)
 }
 }  // namespace
 
-void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs)
+void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs, const WalkStopped& stopped)
 {
     QSet<QString> taken;
     for (const QString& folder : std::as_const(folders))
         taken.insert(Identity(folder));
-    ExpandFolders(folders, recurse, dialogs, taken);
+    ExpandFolders(folders, recurse, dialogs, taken, stopped);
 }
 
 QStringList ListFilesInFolder(const QString& folder, const QString& pattern)

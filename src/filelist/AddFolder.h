@@ -5,14 +5,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The folder routines shared by the folder scan, drag and drop and the sample files.
 // Folder paths in a collection end in "/".
 
+// Asked each time a walk has pumped window events: true once the walk is to end there,
+// because the window that started it has closed.
+using WalkStopped = std::function<bool()>;
+
 // Appends to `folders` the sub-folders of its folders, as paths ending in "/"; with
 // `recurse`, every level below too, each level after the one above it. A folder that may
-// not be read or has vanished is removed, so that its own files are not scanned. No folder
-// is taken twice, however it is reached, so symbolic-link loops end. Pumps window events.
-void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs);
+// not be read is removed, so that its own files are not scanned; one that vanishes during
+// the walk is passed by without a word. No folder is taken twice, however it is
+// reached, so symbolic-link loops end. Pumps window events; once `stopped` answers true the
+// walk ends, leaving `folders` as far as it came.
+void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs, const WalkStopped& stopped = {});
 
 // The names of the files in `folder` (with or without a trailing "/") that match the
 // wildcard `pattern`: "*" any run of characters, "?" any one, letter case ignored, and a

@@ -1,6 +1,5 @@
 #include "filelist/DropHandler.h"
 
-#include "filelist/AddFolder.h"
 #include "filelist/FileListView.h"
 #include "platform/ApplicationError.h"
 #include "platform/FileAttributes.h"
@@ -21,14 +20,18 @@ DroppedKind KindOf(const QString& path)
 }
 }  // namespace
 
-void AddDroppedPaths(FileListView& list, const QStringList& paths, Dialogs& dialogs)
+void AddDroppedPaths(FileListView& list, const QStringList& paths, Dialogs& dialogs, const WalkStopped& stopped)
 {
     QStringList folders;
     for (const QString& path : paths) {
+        if (stopped())
+            return;
         switch (KindOf(path)) {
         case DroppedKind::Folder:
             folders.append(path + u'/');
-            GetSubDirectories2016(folders, true, dialogs);
+            GetSubDirectories2016(folders, true, dialogs, stopped);
+            if (stopped())
+                return;
             for (const QString& file : FilesOfFolders(folders, QStringLiteral("*.*")))
                 list.Append(file);
             break;

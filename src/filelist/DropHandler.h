@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Dialogs.h"
+#include "filelist/AddFolder.h"
 
 #include <QStringList>
 
@@ -9,5 +10,6 @@ class FileListView;
 // Adds the paths dropped onto the list, in the order they were dropped: a file as it is,
 // a folder as every file in it and in the folders below it. One folder collection serves
 // the whole drop, so a later folder's walk covers the earlier folders again. A path that
-// has vanished since the drag began is skipped.
-void AddDroppedPaths(FileListView& list, const QStringList& paths, Dialogs& dialogs);
+// has vanished since the drag began is skipped. Once `stopped` answers true, nothing more
+// is added.
+void AddDroppedPaths(FileListView& list, const QStringList& paths, Dialogs& dialogs, const WalkStopped& stopped);

@@ -42,6 +42,8 @@ FileListView::FileListView(QWidget* parent) : QTreeWidget(parent)
     setUniformRowHeights(true);
     setColumnCount(1);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // A long path gives up its middle, so the file name at its end stays in view.
+    setTextElideMode(Qt::ElideMiddle);
     // The column keeps its own width; the user widens it by dragging its divider.
     header()->setStretchLastSection(false);
     viewport()->setMouseTracking(true);

@@ -32,9 +32,12 @@ void Form1::PushButton3_Click()
     procedure.Line(108, [&] { SetBusyPointer(true); });
     procedure.Line(110, [&] {
         folders = QStringList{folder + u'/'};
-        GetSubDirectories2016(folders, true, dialogs_);
+        GetSubDirectories2016(folders, true, dialogs_, [this] { return closed_; });
     });
     procedure.Line(112, [&] {
+        // A walk cut short by the closing window adds nothing.
+        if (closed_)
+            return;
         for (const QString& path : FilesOfFolders(folders, QStringLiteral("*.") + extension))
             fileList_->Append(path);
     });

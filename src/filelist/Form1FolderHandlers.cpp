@@ -21,5 +21,5 @@ void Form1::PushButton5_Click()
 
 void Form1::ListView1_OLEDragDrop(const QStringList& paths)
 {
-    AddDroppedPaths(*fileList_, paths, dialogs_);
+    AddDroppedPaths(*fileList_, paths, dialogs_, [this] { return closed_; });
 }

@@ -40,6 +40,22 @@ QString TestEnvironment::Path(const QString& relative) const
     return path;
 }
 
+QString TestEnvironment::ProgramFolderWith(const QMap<QString, QByteArray>& files) const
+{
+    const QString folder = Path(QStringLiteral("program"));
+    QDir().mkpath(folder);
+    for (const QString& name : {QStringLiteral("HAND-M.CUR"), QStringLiteral("drag.ico")})
+        QFile::copy(QStringLiteral(BREVANTO_PROGRAM_DIR "/") + name, folder + u'/' + name);
+    for (auto file = files.begin(); file != files.end(); ++file) {
+        const QString path = Path(QStringLiteral("program/") + file.key());
+        QFile::remove(path);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(file.value()) != file.value().size())
+            qFatal("cannot write %s", qPrintable(path));
+    }
+    return folder;
+}
+
 QString TestEnvironment::Stored(const QString& key, const QString& missing) const
 {
     QSettings file(SettingsFile(), QSettings::IniFormat);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -20,6 +21,9 @@ public:
     QString SettingsFile() const { return Root() + QStringLiteral("/config/Quillane.conf"); }
     // A path inside the test's folder; its parent folders are made.
     QString Path(const QString& relative) const;
+    // A program folder of the test's own, holding the given files (path inside the folder,
+    // contents) beside copies of the built program folder's pointer images.
+    QString ProgramFolderWith(const QMap<QString, QByteArray>& files) const;
     // The stored value of a key in the settings file, read afresh; `missing` when absent.
     QString Stored(const QString& key, const QString& missing = QStringLiteral("<missing>")) const;
     // Writes a key as the program would.

@@ -1,0 +1,30 @@
+#include "app/WindowPalette.h"
+
+namespace {
+constexpr QPalette::ColorGroup Groups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
+// Grey that still reads on white (4.5:1), for the texts of greyed-out controls.
+const QColor DisabledText(0x76, 0x76, 0x76);
+}  // namespace
+
+QPalette DesignPalette(const QPalette& system)
+{
+    QPalette palette = system;
+    for (const QPalette::ColorGroup group : Groups) {
+        const QColor text = group == QPalette::Disabled ? DisabledText : QColor(Qt::black);
+        for (const QPalette::ColorRole background : {QPalette::Window, QPalette::Base})
+            palette.setColor(group, background, Qt::white);
+        for (const QPalette::ColorRole foreground : {QPalette::WindowText, QPalette::Text})
+            palette.setColor(group, foreground, text);
+    }
+    return palette;
+}
+
+QPalette SkinnedPalette(const QPalette& system)
+{
+    QPalette palette = system;
+    for (const QPalette::ColorGroup group : Groups) {
+        palette.setColor(group, QPalette::Window, system.color(group, QPalette::Button));
+        palette.setColor(group, QPalette::WindowText, system.color(group, QPalette::ButtonText));
+    }
+    return palette;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QPalette>
+
+// The window's colours, worked out from the system's, so that every text stays readable
+// whatever colours the system uses.
+
+// The window as designed: white, and every text on it and in its boxes black, since the
+// system's text colour may be meant for a dark background. Buttons, selections and header
+// keep the system's own pairs of colours.
+QPalette DesignPalette(const QPalette& system);
+
+// The skinned window: the system's button face, with the system's button text on it.
+QPalette SkinnedPalette(const QPalette& system);
