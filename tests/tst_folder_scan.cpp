@@ -3,9 +3,15 @@
 #include "TestWindow.h"
 #include "filelist/FileListView.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <functional>
 
 // "Add All MP3 File(s) In Folder" through the real window, on real folders.
 class FolderScanTest : public QObject {
@@ -18,6 +24,9 @@ private slots:
     void cancelledQuestionsChangeNothing_data();
     void cancelledQuestionsChangeNothing();
     void windowIsBusyDuringTheWalk();
+    void folderVanishingDuringTheWalkIsPassedBySilently_data();
+    void folderVanishingDuringTheWalkIsPassedBySilently();
+    void closingTheWindowEndsALongWalk();
 };
 
 namespace {
@@ -38,6 +47,27 @@ QString MakeLibrary(const TestEnvironment& environment)
         MakeFile(root + u'/' + QString::fromLatin1(name));
     return root;
 }
+
+// Runs `action` each time a walk lets the window handle its events (while the window shows
+// it is busy), with the count of such pumps so far.
+class AtEveryPump {
+public:
+    AtEveryPump(const Form1& window, std::function<void(int)> action) : action_(std::move(action))
+    {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this, &window] {
+            if (window.IsBusy())
+                action_(++pumps_);
+        });
+        timer_.start();
+    }
+    int Pumps() const { return pumps_; }
+
+private:
+    std::function<void(int)> action_;
+    QTimer timer_;
+    int pumps_ = 0;
+};
 }  // namespace
 
 void FolderScanTest::scanAsksThenAddsLevelByLevel()
@@ -163,6 +193,116 @@ void FolderScanTest::windowIsBusyDuringTheWalk()
     QVERIFY(!window.form->IsBusy());
     QTest::keyClick(list, Qt::Key_Delete);
     QCOMPARE(list->Count(), 7);
+}
+
+void FolderScanTest::folderVanishingDuringTheWalkIsPassedBySilently_data()
+{
+    QTest::addColumn<QString>("vanishing");  // inside the library; empty: the library itself
+    QTest::addColumn<QStringList>("remaining");
+    QTest::newRow("a sub-folder") << "Album" << QStringList{"A.MP3", "b.mp3", "Other/e.mp3"};
+    QTest::newRow("a folder two levels down") << "Album/Disc 2" << QStringList{"A.MP3", "b.mp3", "Album/c.mp3",
+                                                                               "Other/e.mp3"};
+    QTest::newRow("the chosen folder") << "" << QStringList{};
+}
+
+// Folders come and go while the walk lets the window handle its events (under /proc all the
+// time): whichever moment one vanishes at, it is passed by without a word.
+void FolderScanTest::folderVanishingDuringTheWalkIsPassedBySilently()
+{
+    QFETCH(QString, vanishing);
+    QFETCH(QStringList, remaining);
+    TestEnvironment environment;
+    const auto makeLibrary = [&] {
+        const QString library = MakeLibrary(environment);
+        MakeFile(library + QStringLiteral("/Other/e.mp3"));
+        return library;
+    };
+    const QString library = makeLibrary();
+    TestWindow window;
+    window.Start();
+    int walkPumps = 0;
+    {
+        window.dialogs.inputAnswers = {QStringLiteral("mp3")};
+        window.dialogs.folderAnswers = {library};
+        const AtEveryPump counter(*window.form, [](int) {});
+        ClickAddFolder(window);
+        walkPumps = counter.Pumps();
+    }
+    QVERIFY(walkPumps >= 8);
+
+    const QString gone = vanishing.isEmpty() ? library : library + u'/' + vanishing;
+    for (int moment = 1; moment <= walkPumps; ++moment) {
+        QDir(library).removeRecursively();
+        makeLibrary();
+        window.Find<QPushButton>(QStringLiteral("PushButton4"))->click();
+        window.dialogs.shown.clear();
+        window.dialogs.inputAnswers = {QStringLiteral("mp3")};
+        window.dialogs.folderAnswers = {library};
+        const AtEveryPump remover(*window.form, [&](int pump) {
+            if (pump == moment)
+                QDir(gone).removeRecursively();
+        });
+        ClickAddFolder(window);
+        QVERIFY2(window.dialogs.MessageTexts().isEmpty(),
+                 qPrintable(QStringLiteral("at pump %1: ").arg(moment) + window.dialogs.MessageTexts().join(u'|')));
+        QStringList expected;
+        for (const QString& name : remaining)
+            expected.append(library + u'/' + name);
+        QCOMPARE(window.ListTexts(), expected);
+        QVERIFY(!window.form->IsBusy());
+    }
+}
+
+// The whole program as it runs: the scan's click and the close come through its event loop.
+void FolderScanTest::closingTheWindowEndsALongWalk()
+{
+    TestEnvironment environment;
+    const QString root = environment.Path(QStringLiteral("Big"));
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j)
+            QVERIFY(QDir().mkpath(QStringLiteral("%1/%2/%3").arg(root).arg(i).arg(j)));
+    MakeFile(root + QStringLiteral("/0/0/song.mp3"));
+    TestWindow window;
+    window.Start();
+    window.dialogs.inputAnswers = {QStringLiteral("mp3")};
+    window.dialogs.folderAnswers = {root};
+
+    // A slow disk: every folder the walk meets costs it two milliseconds, several seconds in all.
+    bool busyAtClose = false;
+    int pumpsAtClose = 0;
+    int pumpsAfterClose = 0;
+    const AtEveryPump slowDisk(*window.form, [&](int) {
+        QThread::msleep(2);
+        if (!window.form->isVisible())
+            ++pumpsAfterClose;
+    });
+    bool stuck = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [&] {
+        stuck = true;
+        QCoreApplication::exit(1);
+    });
+    watchdog.start(30000);
+    QElapsedTimer sinceClose;
+    QTimer::singleShot(0, window.form.get(), [&] { ClickAddFolder(window); });
+    QTimer::singleShot(300, window.form.get(), [&] {
+        busyAtClose = window.form->IsBusy();
+        pumpsAtClose = slowDisk.Pumps();
+        sinceClose.start();
+        window.form->close();
+    });
+    QCOMPARE(QApplication::exec(), 0);
+    const qint64 ending = sinceClose.elapsed();
+
+    QVERIFY(!stuck);
+    QVERIFY(busyAtClose);
+    QVERIFY2(pumpsAtClose > 10, qPrintable(QString::number(pumpsAtClose)));
+    QVERIFY2(ending < 500, qPrintable(QString::number(ending)));
+    QVERIFY2(pumpsAfterClose <= 2, qPrintable(QString::number(pumpsAfterClose)));
+    QVERIFY(!window.form->isVisible());
+    QCOMPARE(window.ListTexts(), QStringList());
+    QCOMPARE(window.dialogs.MessageTexts(), QStringList());
 }
 
 QTEST_MAIN(FolderScanTest)
