@@ -1,11 +1,14 @@
 #include "app/AccessibleWindow.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
-#include <QWidget>
+#include <QComboBox>
+#include <QLineEdit>
 
 namespace {
 const char* const KeptOut = "keptOutOfAccessibility";
 const char* const HoldsKeptOut = "holdsKeptOutOfAccessibility";
+const char* const NamedBox = "namedComboBox";
 
 bool IsKeptOut(const QAccessibleInterface* interface)
 {
@@ -64,6 +67,69 @@ public:
     QAccessibleInterface* child(int) const override { return nullptr; }
 };
 
+// A combo box named by its accessible name, its text being its value. Its children are its
+// list of entries and, when it takes typed text, its text field, which has the focus.
+class NamedComboBox : public QAccessibleWidget {
+public:
+    explicit NamedComboBox(QWidget* widget) : QAccessibleWidget(widget, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return Box()->currentText();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.expandable = true;
+        state.expanded = Box()->view()->isVisible();
+        state.editable = Box()->isEditable();
+        return state;
+    }
+
+    int childCount() const override { return int(Parts().size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        return QAccessible::queryAccessibleInterface(Parts().value(index));
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return int(Parts().indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+
+    QAccessibleInterface* focusChild() const override
+    {
+        if (Box()->isEditable())
+            return QAccessible::queryAccessibleInterface(Box()->lineEdit());
+        return QAccessibleWidget::focusChild();
+    }
+
+    QStringList actionNames() const override { return QAccessibleWidget::actionNames() << showMenuAction(); }
+
+    void doAction(const QString& action) override
+    {
+        if (action == showMenuAction())
+            Box()->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
+
+    QList<QWidget*> Parts() const
+    {
+        QList<QWidget*> parts{Box()->view()};
+        if (Box()->isEditable())
+            parts.append(Box()->lineEdit());
+        return parts;
+    }
+};
+
 QAccessibleInterface* Factory(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
@@ -73,14 +139,22 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
         return new KeptOutWidget(widget);
     if (widget->property(HoldsKeptOut).toBool())
         return new WidgetWithoutKeptOut(widget);
+    if (widget->property(NamedBox).toBool() && qobject_cast<QComboBox*>(widget))
+        return new NamedComboBox(widget);
     return nullptr;
 }
 
-// Widgets announce their first texts as they are built, which makes and keeps their
-// interface; one made before the widget was marked is dropped, to be made afresh.
+// Marks `widget` for the factory. Widgets announce their first texts as they are built, which
+// makes and keeps their interface; one made before the mark is dropped, to be made afresh.
 template <typename Interface>
-void RenewInterface(QWidget* widget)
+void Mark(QWidget* widget, const char* mark)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(Factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    widget->setProperty(mark, true);
     QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(widget);
     if (interface && !dynamic_cast<Interface*>(interface))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(interface));
@@ -89,15 +163,13 @@ void RenewInterface(QWidget* widget)
 
 void KeepOutOfAccessibility(QWidget* widget)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(Factory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-    widget->setProperty(KeptOut, true);
-    RenewInterface<KeptOutWidget>(widget);
-    if (QWidget* parent = widget->parentWidget()) {
-        parent->setProperty(HoldsKeptOut, true);
-        RenewInterface<WidgetWithoutKeptOut>(parent);
-    }
+    Mark<KeptOutWidget>(widget, KeptOut);
+    if (QWidget* parent = widget->parentWidget())
+        Mark<WidgetWithoutKeptOut>(parent, HoldsKeptOut);
+}
+
+void NameComboBox(QComboBox* box, const QString& name)
+{
+    box->setAccessibleName(name);
+    Mark<NamedComboBox>(box, NamedBox);
 }

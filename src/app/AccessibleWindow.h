@@ -1,9 +1,19 @@
 #pragma once
 
+class QComboBox;
+class QString;
 class QWidget;
+
+// What assistive technology is told about the window, beyond each control's name and
+// description.
 
 // Keeps `widget` out of what assistive technology sees: its parent does not list it among
 // its children nor name it as the one with the focus, and the widget itself presents no
 // role, no name and no state but unseen. For a control that exists only to hold the focus
-// out of sight. Call before the widget is first shown.
+// out of sight.
 void KeepOutOfAccessibility(QWidget* widget);
+
+// Gives a combo box its accessible name. Qt on this platform names a combo box by its text
+// and leaves the name to a label beside it, so a box without one would be announced by its
+// value.
+void NameComboBox(QComboBox* box, const QString& name);

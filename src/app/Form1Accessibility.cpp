@@ -16,9 +16,10 @@
 void Form1::DescribeControls()
 {
     KeepOutOfAccessibility(command1_);
+    NameComboBox(bitrateBox_, QStringLiteral("Output bit rate"));
     struct Description {
         QWidget* control;
-        QString name;  // empty: the control's caption
+        QString name;  // empty: the control's caption, or a name given above
         QString description;
     };
     const Description descriptions[] = {
@@ -42,7 +43,7 @@ void Form1::DescribeControls()
         {bassDecreaseLabel_, QString(), QStringLiteral("Less bass to the left.")},
         {bassIncreaseLabel_, QString(), QStringLiteral("More bass to the right.")},
         {bitrateFrame_, QString(), QStringLiteral("The bit rate of the converted files.")},
-        {bitrateBox_, QStringLiteral("Output bit rate"),
+        {bitrateBox_, QString(),
          QStringLiteral("The bit rate of the converted files, or the same bit rate as each original file.")},
         {trebleFrame_, QString(), QStringLiteral("The treble change, in decibels.")},
         {trebleSlider_, QStringLiteral("Treble change in decibels"),
