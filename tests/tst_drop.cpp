@@ -1,3 +1,4 @@
+#include "AtEveryPump.h"
 #include "FolderTree.h"
 #include "TestEnvironment.h"
 #include "TestWindow.h"
@@ -17,6 +18,7 @@ private slots:
     void dragOverAcceptsOnlyLocalFiles();
     void dropAddsFilesAsTheyAreAndWalksFolders();
     void dropOfTwoFoldersWalksTheFirstAgain();
+    void closingTheWindowEndsADropsWalk();
     void sameFileDroppedTwiceIsListedTwice();
     void aDropIsNeverAnsweredAsAMove_data();
     void aDropIsNeverAnsweredAsAMove();
@@ -156,6 +158,36 @@ void DropTest::dropOfTwoFoldersWalksTheFirstAgain()
     // each folder only once.
     const QStringList aFiles{a + "/a1.mp3", a + "/Inner/a2.mp3"};
     QCOMPARE(window.ListTexts(), aFiles + aFiles + QStringList{b + "/b1.mp3"});
+}
+
+void DropTest::closingTheWindowEndsADropsWalk()
+{
+    TestEnvironment environment;
+    const QString folder = environment.Path(QStringLiteral("Dropped"));
+    for (int i = 0; i < 10; ++i)
+        MakeFile(folder + QStringLiteral("/%1/song.mp3").arg(i));
+    const QString file = environment.Path(QStringLiteral("after.mp3"));
+    MakeFile(file);
+    TestWindow window;
+    window.Start();
+    const std::unique_ptr<QMimeData> data(FileDrag({folder, file}));
+    bool dropping = false;
+    int pumpsAfterClose = 0;
+    const AtEveryPump closer([&] { return dropping; }, [&](int pump) {
+        if (!window.form->isVisible())
+            ++pumpsAfterClose;
+        if (pump == 3)
+            window.form->close();
+    });
+
+    dropping = true;
+    QVERIFY(Drop(window, *data));
+    dropping = false;
+
+    QCOMPARE(closer.Pumps(), 3);
+    QCOMPARE(pumpsAfterClose, 0);
+    QCOMPARE(window.ListTexts(), QStringList());
+    QVERIFY(window.dialogs.shown.isEmpty());
 }
 
 void DropTest::sameFileDroppedTwiceIsListedTwice()

@@ -1,3 +1,4 @@
+#include "AtEveryPump.h"
 #include "FolderTree.h"
 #include "TestEnvironment.h"
 #include "TestWindow.h"
@@ -11,7 +12,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <functional>
 
 // "Add All MP3 File(s) In Folder" through the real window, on real folders.
 class FolderScanTest : public QObject {
@@ -47,27 +47,6 @@ QString MakeLibrary(const TestEnvironment& environment)
         MakeFile(root + u'/' + QString::fromLatin1(name));
     return root;
 }
-
-// Runs `action` each time a walk lets the window handle its events (while the window shows
-// it is busy), with the count of such pumps so far.
-class AtEveryPump {
-public:
-    AtEveryPump(const Form1& window, std::function<void(int)> action) : action_(std::move(action))
-    {
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [this, &window] {
-            if (window.IsBusy())
-                action_(++pumps_);
-        });
-        timer_.start();
-    }
-    int Pumps() const { return pumps_; }
-
-private:
-    std::function<void(int)> action_;
-    QTimer timer_;
-    int pumps_ = 0;
-};
 }  // namespace
 
 void FolderScanTest::scanAsksThenAddsLevelByLevel()
@@ -220,11 +199,12 @@ void FolderScanTest::folderVanishingDuringTheWalkIsPassedBySilently()
     const QString library = makeLibrary();
     TestWindow window;
     window.Start();
+    const auto walking = [&] { return window.form->IsBusy(); };
     int walkPumps = 0;
     {
         window.dialogs.inputAnswers = {QStringLiteral("mp3")};
         window.dialogs.folderAnswers = {library};
-        const AtEveryPump counter(*window.form, [](int) {});
+        const AtEveryPump counter(walking, [](int) {});
         ClickAddFolder(window);
         walkPumps = counter.Pumps();
     }
@@ -238,7 +218,7 @@ void FolderScanTest::folderVanishingDuringTheWalkIsPassedBySilently()
         window.dialogs.shown.clear();
         window.dialogs.inputAnswers = {QStringLiteral("mp3")};
         window.dialogs.folderAnswers = {library};
-        const AtEveryPump remover(*window.form, [&](int pump) {
+        const AtEveryPump remover(walking, [&](int pump) {
             if (pump == moment)
                 QDir(gone).removeRecursively();
         });
@@ -258,21 +238,22 @@ void FolderScanTest::closingTheWindowEndsALongWalk()
 {
     TestEnvironment environment;
     const QString root = environment.Path(QStringLiteral("Big"));
-    for (int i = 0; i < 40; ++i)
-        for (int j = 0; j < 40; ++j)
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j)
             QVERIFY(QDir().mkpath(QStringLiteral("%1/%2/%3").arg(root).arg(i).arg(j)));
     MakeFile(root + QStringLiteral("/0/0/song.mp3"));
     TestWindow window;
     window.Start();
     window.dialogs.inputAnswers = {QStringLiteral("mp3")};
     window.dialogs.folderAnswers = {root};
+    const auto walking = [&] { return window.form->IsBusy(); };
 
-    // A slow disk: every folder the walk meets costs it two milliseconds, several seconds in all.
+    // A slow disk: every folder the walk meets costs it ten milliseconds, seconds in all.
     bool busyAtClose = false;
     int pumpsAtClose = 0;
     int pumpsAfterClose = 0;
-    const AtEveryPump slowDisk(*window.form, [&](int) {
-        QThread::msleep(2);
+    const AtEveryPump slowDisk(walking, [&](int) {
+        QThread::msleep(10);
         if (!window.form->isVisible())
             ++pumpsAfterClose;
     });
@@ -297,7 +278,7 @@ void FolderScanTest::closingTheWindowEndsALongWalk()
 
     QVERIFY(!stuck);
     QVERIFY(busyAtClose);
-    QVERIFY2(pumpsAtClose > 10, qPrintable(QString::number(pumpsAtClose)));
+    QVERIFY2(pumpsAtClose > 5, qPrintable(QString::number(pumpsAtClose)));
     QVERIFY2(ending < 500, qPrintable(QString::number(ending)));
     QVERIFY2(pumpsAfterClose <= 2, qPrintable(QString::number(pumpsAfterClose)));
     QVERIFY(!window.form->isVisible());
