@@ -279,6 +279,7 @@ void FolderScanTest::closingTheWindowEndsALongWalk()
     QVERIFY(!stuck);
     QVERIFY(busyAtClose);
     QVERIFY2(pumpsAtClose > 5, qPrintable(QString::number(pumpsAtClose)));
+    qInfo("closed after %d pumps of the walk; the program's event loop ended %lld ms later", pumpsAtClose, ending);
     QVERIFY2(ending < 500, qPrintable(QString::number(ending)));
     QVERIFY2(pumpsAfterClose <= 2, qPrintable(QString::number(pumpsAfterClose)));
     QVERIFY(!window.form->isVisible());
