@@ -1,3 +1,4 @@
+#include "app/BitrateEntries.h"
 #include "app/ErrorReport.h"
 #include "app/Form1.h"
 #include "app/PointerFeedback.h"
@@ -28,14 +29,6 @@ constexpr int ListColumnWidth = 467;  // 7000 twips
 // The fingertip of the hand drawn in HAND-M.CUR.
 constexpr int HandHotSpotX = 12;
 constexpr int HandHotSpotY = 1;
-
-const QStringList BitrateEntries{
-    QStringLiteral("Same bit rate as input file"),
-    QStringLiteral("320 kbps"), QStringLiteral("256 kbps"), QStringLiteral("224 kbps"), QStringLiteral("192 kbps"),
-    QStringLiteral("160 kbps"), QStringLiteral("144 kbps"), QStringLiteral("128 kbps"), QStringLiteral("112 kbps"),
-    QStringLiteral("96 kbps"),  QStringLiteral("80 kbps"),  QStringLiteral("64 kbps"),  QStringLiteral("56 kbps"),
-    QStringLiteral("48 kbps"),  QStringLiteral("40 kbps"),  QStringLiteral("32 kbps"),  QStringLiteral("24 kbps"),
-    QStringLiteral("16 kbps"),  QStringLiteral("8 kbps")};
 
 // The product name without its last word, cut again while it is longer than the limit. A
 // name of one word has nothing to cut and is the title itself.

@@ -31,4 +31,12 @@ public:
     virtual void SetProgressCaption(const QString& caption) = 0;
     // The hourglass over the whole window while a batch runs; the arrow afterwards.
     virtual void SetBusyPointer(bool busy) = 0;
+    // The batch is done with list entry `index` (1-based), whose text is `inputPath`: `failure`
+    // says why it was not converted, `problem` what went wrong around a saved result; both are
+    // empty when it converted cleanly. Not called for a file that a stopped batch left. The
+    // window shows all of it in its closing message instead.
+    virtual void FileFinished([[maybe_unused]] int index, [[maybe_unused]] const QString& inputPath,
+                              [[maybe_unused]] const QString& failure, [[maybe_unused]] const QString& problem)
+    {
+    }
 };

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What one run of brevanto-cli was asked to do, checked and with every path made absolute.
+struct CliChoices {
+    int bass = 0;
+    int treble = 0;
+    QString bitrateEntry;   // an entry of the window's bit-rate box
+    bool inPlace = false;
+    QString outputFolder;   // ends in "/"; empty with inPlace
+    QString extension;      // of the files a folder scan lists
+    QStringList paths;      // the files and folders given, in their order
+    bool dryRun = false;
+    bool quiet = false;
+};

@@ -1,0 +1,147 @@
+#include "cli/CliCommandLine.h"
+
+#include "app/BitrateEntries.h"
+#include "cli/PathList.h"
+#include "platform/PathUtils.h"
+
+#include <QDir>
+
+namespace {
+constexpr int LargestAmount = 40;
+const QString KbpsSuffix = QStringLiteral(" kbps");
+const QString SameBitrate = QStringLiteral("same");
+
+// The values --bitrate takes, in the order of the window's bit-rate box.
+QStringList BitrateValues()
+{
+    QStringList values{SameBitrate};
+    for (const QString& entry : BitrateEntries)
+        if (entry.endsWith(KbpsSuffix))
+            values.append(entry.chopped(KbpsSuffix.size()));
+    return values;
+}
+}  // namespace
+
+CliCommandLine::CliCommandLine()
+    : helpOption_(parser_.addHelpOption()),
+      versionOption_(parser_.addVersionOption()),
+      bassOption_(QStringLiteral("bass"), QStringLiteral("Change the bass by DB decibels, -40 to 40 (default 0)."),
+                  QStringLiteral("DB"), QStringLiteral("0")),
+      trebleOption_(QStringLiteral("treble"),
+                    QStringLiteral("Change the treble by DB decibels, -40 to 40 (default 0)."), QStringLiteral("DB"),
+                    QStringLiteral("0")),
+      bitrateOption_(QStringLiteral("bitrate"),
+                     QStringLiteral("The results' bit rate in kbps: %1 (default same: each input's own).")
+                         .arg(BitrateValues().join(QStringLiteral(", "))),
+                     QStringLiteral("RATE"), SameBitrate),
+      outputOption_(QStringLiteral("output"), QStringLiteral("Save the results in the existing folder DIR."),
+                    QStringLiteral("DIR")),
+      inPlaceOption_(QStringLiteral("in-place"),
+                     QStringLiteral("Save each result in its original's folder; a result with its original's name "
+                                    "replaces the original.")),
+      extensionOption_(QStringLiteral("extension"),
+                       QStringLiteral("List the files ending in .EXT when a folder is scanned; * lists every file "
+                                      "(default mp3)."),
+                       QStringLiteral("EXT"), QStringLiteral("mp3")),
+      filesFromOption_(QStringLiteral("files-from"),
+                       QStringLiteral("Also convert the files and folders listed in FILE, one a line; - reads "
+                                      "standard input."),
+                       QStringLiteral("FILE")),
+      nulOption_(QStringList{QStringLiteral("0"), QStringLiteral("null")},
+                 QStringLiteral("The list of --files-from is separated by NUL characters, not by lines.")),
+      dryRunOption_(QStringLiteral("dry-run"),
+                    QStringLiteral("Print the sox command lines, one a line, and convert nothing.")),
+      quietOption_(QStringList{QStringLiteral("q"), QStringLiteral("quiet")},
+                   QStringLiteral("Print nothing but the files that could not be converted."))
+{
+    parser_.setApplicationDescription(QStringLiteral(
+        "Raises or lowers the bass and treble of MP3 files. A folder is converted with every folder below it."));
+    parser_.addOptions({bassOption_, trebleOption_, bitrateOption_, outputOption_, inPlaceOption_, extensionOption_,
+                        filesFromOption_, nulOption_, dryRunOption_, quietOption_});
+    parser_.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("The MP3 files and folders to convert."),
+                                  QStringLiteral("PATH..."));
+}
+
+bool CliCommandLine::Parse(const QStringList& arguments)
+{
+    if (!parser_.parse(arguments))
+        return Fail(parser_.errorText());
+    if (WantsHelp() || WantsVersion())
+        return true;
+    choices_.dryRun = parser_.isSet(dryRunOption_);
+    choices_.quiet = parser_.isSet(quietOption_);
+    if (!ReadAmount(bassOption_, &choices_.bass) || !ReadAmount(trebleOption_, &choices_.treble))
+        return false;
+    if (choices_.bass == 0 && choices_.treble == 0)
+        return Fail(QStringLiteral("--bass and --treble are both 0, so there is nothing to change"));
+    if (!ReadBitrate() || !ReadDestination())
+        return false;
+    choices_.extension = parser_.value(extensionOption_);
+    if (choices_.extension.isEmpty())
+        return Fail(QStringLiteral("--extension needs an extension, or * for every file"));
+    return ReadPaths();
+}
+
+bool CliCommandLine::Fail(const QString& error)
+{
+    usageError_ = error;
+    return false;
+}
+
+bool CliCommandLine::ReadAmount(const QCommandLineOption& option, int* amount)
+{
+    const QString text = parser_.value(option);
+    bool isNumber = false;
+    *amount = text.toInt(&isNumber);
+    if (isNumber && *amount >= -LargestAmount && *amount <= LargestAmount)
+        return true;
+    return Fail(QStringLiteral("--%1 takes a whole number of decibels from -40 to 40, not \"%2\"")
+                    .arg(option.names().constFirst(), text));
+}
+
+bool CliCommandLine::ReadBitrate()
+{
+    const QString value = parser_.value(bitrateOption_);
+    const QStringList values = BitrateValues();
+    const qsizetype index = values.indexOf(value);
+    if (index < 0)
+        return Fail(QStringLiteral("--bitrate takes %1, not \"%2\"").arg(values.join(QStringLiteral(", ")), value));
+    choices_.bitrateEntry = BitrateEntries.at(index);
+    return true;
+}
+
+bool CliCommandLine::ReadDestination()
+{
+    choices_.inPlace = parser_.isSet(inPlaceOption_);
+    const bool toFolder = parser_.isSet(outputOption_);
+    if (toFolder == choices_.inPlace)
+        return Fail(toFolder ? QStringLiteral("--output and --in-place exclude each other; give one of them")
+                             : QStringLiteral("say where the results go: --output DIR, or --in-place to replace "
+                                              "the originals"));
+    if (choices_.inPlace)
+        return true;
+    const QString folder = parser_.value(outputOption_);
+    if (!IsFolder(folder))
+        return Fail(QStringLiteral("the output folder \"%1\" does not exist").arg(folder));
+    choices_.outputFolder = AbsolutePath(folder);
+    if (!choices_.outputFolder.endsWith(u'/'))
+        choices_.outputFolder += u'/';
+    return true;
+}
+
+bool CliCommandLine::ReadPaths()
+{
+    QStringList paths = parser_.positionalArguments();
+    if (parser_.isSet(filesFromOption_)) {
+        QString error;
+        if (!ReadPathList(parser_.value(filesFromOption_), parser_.isSet(nulOption_), &paths, &error))
+            return Fail(error);
+    } else if (parser_.isSet(nulOption_)) {
+        return Fail(QStringLiteral("-0 separates the list of --files-from, which is not given"));
+    }
+    if (paths.isEmpty() && !parser_.isSet(filesFromOption_))
+        return Fail(QStringLiteral("name the files or folders to convert, or give --files-from"));
+    for (const QString& path : paths)
+        choices_.paths.append(AbsolutePath(path));
+    return true;
+}

@@ -1,0 +1,13 @@
+#include "cli/ConsoleDialogs.h"
+
+void ConsoleDialogs::ShowMessage(const QString& title, const QString& text, Icon icon)
+{
+    if (icon == Icon::None) {
+        plainMessages_.append(text);
+        return;
+    }
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    std::fputs((title + QStringLiteral(": ") + lines + u'\n').toLocal8Bit().constData(), stream_);
+    std::fflush(stream_);
+}

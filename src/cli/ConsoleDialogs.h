@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/Dialogs.h"
+
+#include <QStringList>
+
+#include <cstdio>
+
+// The engine's questions on a console, where nobody answers them: reports of failures are
+// printed, questions are answered No or left empty. Plain messages are kept, not printed: the
+// console prints a summary of its own in the place of the batch's closing message.
+class ConsoleDialogs : public Dialogs {
+public:
+    explicit ConsoleDialogs(std::FILE* stream) : stream_(stream) {}
+
+    void ShowMessage(const QString& title, const QString& text, Icon icon) override;
+    bool AskYesNo(const QString&, const QString&) override { return false; }
+    QString InputBox(const QString&, const QString&, const QString&) override { return {}; }
+    QStringList OpenFiles(const QString&, const QString&) override { return {}; }
+    QString BrowseForFolder(const QString&, const QString&) override { return {}; }
+
+    const QStringList& PlainMessages() const { return plainMessages_; }
+
+private:
+    std::FILE* stream_;
+    QStringList plainMessages_;
+};

@@ -1,0 +1,85 @@
+#include "cli/ConsoleProgress.h"
+
+#include "platform/PathUtils.h"
+
+namespace {
+const QString ClearToLineEnd = QStringLiteral("\x1b[K");
+const QString FailedKind = QStringLiteral("Failed");
+const QString ProblemKind = QStringLiteral("Problem");
+}  // namespace
+
+QString OutcomeLine(const QString& kind, const QString& inputPath, const QString& reason)
+{
+    return kind + QStringLiteral(": ") + inputPath + QStringLiteral(" (") + reason + QStringLiteral(")\n");
+}
+
+void ConsoleProgress::Begin()
+{
+    ShowWorkingOn(1);
+}
+
+void ConsoleProgress::End()
+{
+    if (style_ == Style::Terminal)
+        Print(u'\r' + ClearToLineEnd);
+}
+
+void ConsoleProgress::FileFinished(int index, const QString& inputPath, const QString& failure, const QString& problem)
+{
+    ++finished_;
+    if (!failure.isEmpty())
+        failures_.append({inputPath, failure});
+    if (!problem.isEmpty())
+        problems_.append({inputPath, problem});
+    switch (style_) {
+    case Style::Terminal:
+        ShowWorkingOn(index + 1);
+        break;
+    case Style::Lines: {
+        QString line = Counter(index) + FileNameOfPath(inputPath);
+        if (!failure.isEmpty())
+            line += QStringLiteral(": failed: ") + failure;
+        else if (!problem.isEmpty())
+            line += QStringLiteral(": converted with a problem: ") + problem;
+        Print(line + u'\n');
+        break;
+    }
+    case Style::Quiet:
+        if (!failure.isEmpty())
+            Print(OutcomeLine(FailedKind, inputPath, failure));
+        break;
+    }
+}
+
+QString ConsoleProgress::Summary() const
+{
+    const int converted = finished_ - int(failures_.size());
+    QString text = QStringLiteral("Converted: %1 of %2, failed: %3, with problems: %4\n")
+                       .arg(converted)
+                       .arg(files_.size())
+                       .arg(failures_.size())
+                       .arg(problems_.size());
+    for (const Entry& entry : failures_)
+        text += OutcomeLine(FailedKind, entry.inputPath, entry.reason);
+    for (const Entry& entry : problems_)
+        text += OutcomeLine(ProblemKind, entry.inputPath, entry.reason);
+    return text;
+}
+
+QString ConsoleProgress::Counter(int index) const
+{
+    return QStringLiteral("[%1/%2] ").arg(index).arg(files_.size());
+}
+
+void ConsoleProgress::ShowWorkingOn(int index)
+{
+    if (style_ != Style::Terminal || index < 1 || index > files_.size())
+        return;
+    Print(u'\r' + Counter(index) + FileNameOfPath(files_.at(index - 1)) + ClearToLineEnd);
+}
+
+void ConsoleProgress::Print(const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream_);
+    std::fflush(stream_);
+}

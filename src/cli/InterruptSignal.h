@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Turns SIGINT and SIGTERM into a signal of the event loop. The handler only writes the
+// signal's number into a pipe; Interrupted() follows when the loop next handles events, which
+// the batch lets it do while every child runs.
+class InterruptSignal : public QObject {
+    Q_OBJECT
+
+public:
+    InterruptSignal();
+    ~InterruptSignal() override;
+    InterruptSignal(const InterruptSignal&) = delete;
+    InterruptSignal& operator=(const InterruptSignal&) = delete;
+
+    // The number of the first signal caught; 0 while none was.
+    int Caught() const { return caught_; }
+
+signals:
+    void Interrupted(int signalNumber);
+
+private:
+    void ReadPipe();
+
+    QSocketNotifier* notifier_ = nullptr;
+    int caught_ = 0;
+};

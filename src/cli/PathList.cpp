@@ -1,0 +1,46 @@
+#include "cli/PathList.h"
+
+#include "app/Dialogs.h"
+#include "filelist/AddFolder.h"
+#include "platform/PathUtils.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+
+QString AbsolutePath(const QString& path)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+bool ReadPathList(const QString& file, bool nulSeparated, QStringList* paths, QString* error)
+{
+    QFile list(file);
+    const bool opened = file == QStringLiteral("-") ? list.open(stdin, QIODevice::ReadOnly)
+                                                    : list.open(QIODevice::ReadOnly);
+    if (!opened) {
+        *error = QStringLiteral("the list of files \"%1\" cannot be read: %2").arg(file, list.errorString());
+        return false;
+    }
+    const QByteArray contents = list.readAll();
+    for (const QByteArray& entry : contents.split(nulSeparated ? '\0' : '\n'))
+        if (!entry.isEmpty())
+            paths->append(QFile::decodeName(entry));
+    return true;
+}
+
+QStringList FilesToConvert(const QStringList& paths, const QString& extension, Dialogs& dialogs)
+{
+    QStringList files;
+    for (const QString& path : paths) {
+        if (!IsFolder(path)) {
+            files.append(path);
+            continue;
+        }
+        QStringList folders{path.endsWith(u'/') ? path : path + u'/'};
+        GetSubDirectories2016(folders, true, dialogs);
+        files.append(FilesOfFolders(folders, QStringLiteral("*.") + extension));
+    }
+    return files;
+}

@@ -1,0 +1,137 @@
+#include "cli/CliCommandLine.h"
+#include "cli/CliControls.h"
+#include "cli/ConsoleDialogs.h"
+#include "cli/ConsoleProgress.h"
+#include "cli/DryRun.h"
+#include "cli/InterruptSignal.h"
+#include "cli/PathList.h"
+#include "convert/BatchConversion.h"
+#include "convert/Shell32.h"
+#include "convert/ToolDeployment.h"
+#include "platform/ApplicationError.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+constexpr int ExitConverted = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+constexpr int ExitSignalBase = 128;
+const QString Title = QStringLiteral("Brevanto");
+
+void Say(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+void Complain(const QString& text)
+{
+    Say(stderr, QStringLiteral("brevanto-cli: ") + text + u'\n');
+}
+
+// The tools the batch needs, staged for it; the message for the user when they cannot be used.
+QString PrepareTools()
+{
+    try {
+        return DeployTools();
+    } catch (const ApplicationError& error) {
+        return error.Description();
+    }
+}
+
+int Interrupted(const InterruptSignal& interrupt, int finished, qsizetype fileCount)
+{
+    Complain(QStringLiteral("interrupted after %1 of %2 files").arg(finished).arg(fileCount));
+    return ExitSignalBase + interrupt.Caught();
+}
+
+int PrintCommandLines(const CliControls& controls, ConsoleProgress& progress, ConsoleDialogs& dialogs,
+                      const InterruptSignal& interrupt)
+{
+    int status = ExitConverted;
+    int index = 1;
+    for (; index <= controls.FileCount() && !interrupt.Caught(); ++index) {
+        try {
+            for (const QStringList& run : PlannedSoxRuns(controls, index, progress, dialogs))
+                Say(stdout, ShellQuoted(run) + u'\n');
+        } catch (const ApplicationError& error) {
+            Say(stderr, OutcomeLine(QStringLiteral("Failed"), controls.FileText(index), error.Description()));
+            status = ExitFailed;
+        }
+    }
+    RemoveSoxTools();
+    return interrupt.Caught() ? Interrupted(interrupt, index - 1, controls.FileCount()) : status;
+}
+
+int Convert(CliControls& controls, ConsoleProgress& progress, ConsoleDialogs& dialogs, InterruptSignal& interrupt,
+            bool quiet)
+{
+    BatchConversion conversion(controls, progress, dialogs, Title);
+    QObject::connect(&interrupt, &InterruptSignal::Interrupted, [&conversion] { conversion.Stop(); });
+    progress.Begin();
+    conversion.PushButton2_Click();
+    progress.End();
+    if (interrupt.Caught())
+        return Interrupted(interrupt, progress.FinishedCount(), controls.FileCount());
+    // A batch that would not start said why in a plain message.
+    if (progress.FinishedCount() == 0 && !dialogs.PlainMessages().isEmpty()) {
+        Complain(dialogs.PlainMessages().constLast());
+        return ExitUsage;
+    }
+    if (!quiet)
+        Say(stdout, progress.Summary());
+    const bool allConverted = progress.FailedCount() == 0 && progress.FinishedCount() == controls.FileCount();
+    return allConverted ? ExitConverted : ExitFailed;
+}
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("brevanto-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BREVANTO_VERSION));
+
+    CliCommandLine commandLine;
+    if (!commandLine.Parse(QCoreApplication::arguments())) {
+        Complain(commandLine.UsageError());
+        return ExitUsage;
+    }
+    if (commandLine.WantsHelp()) {
+        Say(stdout, commandLine.HelpText());
+        return ExitConverted;
+    }
+    if (commandLine.WantsVersion()) {
+        Say(stdout, QStringLiteral("brevanto-cli %1\n").arg(QCoreApplication::applicationVersion()));
+        return ExitConverted;
+    }
+    const CliChoices& choices = commandLine.Choices();
+
+    InterruptSignal interrupt;
+    QObject::connect(&interrupt, &InterruptSignal::Interrupted, [] { EndRunningChild(); });
+    ConsoleDialogs dialogs(stderr);
+    const QStringList files = FilesToConvert(choices.paths, choices.extension, dialogs);
+    if (interrupt.Caught())
+        return Interrupted(interrupt, 0, files.size());
+    if (files.isEmpty()) {
+        Complain(QStringLiteral("no files to convert"));
+        return ExitConverted;
+    }
+    const QString toolProblem = PrepareTools();
+    if (!toolProblem.isEmpty()) {
+        Complain(toolProblem);
+        return ExitUsage;
+    }
+
+    CliControls controls(choices, files);
+    const ConsoleProgress::Style style = choices.quiet             ? ConsoleProgress::Style::Quiet
+                                         : ::isatty(STDERR_FILENO) ? ConsoleProgress::Style::Terminal
+                                                                   : ConsoleProgress::Style::Lines;
+    ConsoleProgress progress(style, files, stderr);
+    if (choices.dryRun)
+        return PrintCommandLines(controls, progress, dialogs, interrupt);
+    return Convert(controls, progress, dialogs, interrupt, choices.quiet);
+}
