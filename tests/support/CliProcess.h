@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// One finished run of brevanto-cli.
+struct CliResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs brevanto-cli with `arguments` in `workingFolder`, `input` on its standard input, to its
+// end; in the test's own environment unless `environment` is given.
+CliResult RunCli(const QStringList& arguments, const QString& workingFolder, const QByteArray& input = {},
+                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
+// The path of the built brevanto-cli.
+QString CliProgram();

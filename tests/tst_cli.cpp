@@ -1,0 +1,411 @@
+#include "BatchFixture.h"
+#include "CliProcess.h"
+#include "FakeTool.h"
+#include "ScriptedDialogs.h"
+#include "TestEnvironment.h"
+#include "convert/ToolDeployment.h"
+#include "filelist/AddFolder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+// Every file below `folder` with its contents, by path relative to it.
+QMap<QString, QByteArray> Tree(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), Contents(path));
+    }
+    return files;
+}
+
+// The inputs the tests share: three short MP3s of different rates, one in a sub-folder, and
+// two files a folder scan leaves out.
+void MakeInputs(const TestEnvironment& environment)
+{
+    MakeMp3(environment.Path(QStringLiteral("in/a.mp3")), {QStringLiteral("2"), QStringLiteral("sine"), QStringLiteral("100")});
+    MakeMp3(environment.Path(QStringLiteral("in/b.mp3")), {QStringLiteral("2"), QStringLiteral("sine"), QStringLiteral("3000")}, 96);
+    MakeMp3(environment.Path(QStringLiteral("in/sub/c.mp3")), {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")}, 192);
+    MakeMp3(environment.Path(QStringLiteral("in/~skip.mp3")), {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")});
+    QFile notes(environment.Path(QStringLiteral("in/notes.txt")));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("not audio\n");
+    QDir().mkpath(environment.Path(QStringLiteral("out")));
+}
+
+// What the window's folder scan lists for `folder` and the extension "mp3".
+QStringList WindowScan(const QString& folder)
+{
+    ScriptedDialogs dialogs;
+    QStringList folders{folder + u'/'};
+    GetSubDirectories2016(folders, true, dialogs);
+    return FilesOfFolders(folders, QStringLiteral("*.mp3"));
+}
+
+// The progress lines of a run that converted `inputs` cleanly, on a stream that is no terminal.
+QString FinishedLines(const QStringList& inputs)
+{
+    QString lines;
+    for (int i = 0; i < inputs.size(); ++i)
+        lines += QStringLiteral("[%1/%2] %3\n").arg(i + 1).arg(inputs.size()).arg(QFileInfo(inputs.at(i)).fileName());
+    return lines;
+}
+
+// The words a POSIX shell reads from `line`.
+QStringList ShellWords(const QString& line)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf '%s\\0' ") + line});
+    shell.waitForFinished();
+    QStringList words = QString::fromUtf8(shell.readAllStandardOutput()).split(QChar(0));
+    words.removeLast();
+    return words;
+}
+
+// The command lines of the processes that still run with `text` in their arguments.
+QStringList ProcessesMentioning(const QString& text)
+{
+    QStringList found;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs)) {
+        QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QString arguments = QString::fromLocal8Bit(cmdline.readAll()).replace(QChar(0), u' ');
+        if (arguments.contains(text))
+            found.append(arguments);
+    }
+    return found;
+}
+
+QProcessEnvironment WithoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("QT_QPA_PLATFORM")})
+        environment.remove(name);
+    return environment;
+}
+}  // namespace
+
+class CliTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void usageErrorsSayWhatIsWrong_data();
+    void usageErrorsSayWhatIsWrong();
+    void convertsAsTheWindowsEngine_data();
+    void convertsAsTheWindowsEngine();
+    void badFileFailsWithItsReason();
+    void dryRunPrintsWhatRunsAndWritesNothing();
+    void interruptLeavesInputsUntouched_data();
+    void interruptLeavesInputsUntouched();
+    void missingToolsGetTheWindowsMessage();
+    void runsWithoutDisplayOrDisplayLibraries();
+};
+
+void CliTest::usageErrorsSayWhatIsWrong_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QString file = QStringLiteral("in/a.mp3");
+    QTest::newRow("no destination") << QStringList{"--bass", "3", file}
+                                    << "say where the results go: --output DIR, or --in-place to replace the originals";
+    QTest::newRow("both destinations") << QStringList{"--bass", "3", "--output", "out", "--in-place", file}
+                                       << "--output and --in-place exclude each other; give one of them";
+    QTest::newRow("bass above 40") << QStringList{"--bass", "41", "--output", "out", file}
+                                   << "--bass takes a whole number of decibels from -40 to 40, not \"41\"";
+    QTest::newRow("treble not a number") << QStringList{"--treble", "3dB", "--output", "out", file}
+                                         << "--treble takes a whole number of decibels from -40 to 40, not \"3dB\"";
+    QTest::newRow("both at 0") << QStringList{"--bass", "0", "--treble", "0", "--output", "out", file}
+                               << "--bass and --treble are both 0, so there is nothing to change";
+    QTest::newRow("bit rate not in the list")
+        << QStringList{"--bass", "3", "--bitrate", "100", "--output", "out", file}
+        << "--bitrate takes same, 320, 256, 224, 192, 160, 144, 128, 112, 96, 80, 64, 56, 48, 40, 32, 24, 16, 8, "
+           "not \"100\"";
+    QTest::newRow("missing output folder") << QStringList{"--bass", "3", "--output", "gone", file}
+                                           << "the output folder \"gone\" does not exist";
+    QTest::newRow("no paths") << QStringList{"--bass", "3", "--output", "out"}
+                              << "name the files or folders to convert, or give --files-from";
+    QTest::newRow("-0 without a list") << QStringList{"--bass", "3", "--output", "out", "-0", file}
+                                       << "-0 separates the list of --files-from, which is not given";
+    QTest::newRow("unreadable list") << QStringList{"--bass", "3", "--output", "out", "--files-from", "gone.txt"}
+                                     << "the list of files \"gone.txt\" cannot be read: No such file or directory";
+    QTest::newRow("empty extension") << QStringList{"--bass", "3", "--output", "out", "--extension", "", "in"}
+                                     << "--extension needs an extension, or * for every file";
+    QTest::newRow("unknown option") << QStringList{"--bass", "3", "--output", "out", "--bogus", file}
+                                    << "Unknown option 'bogus'.";
+}
+
+void CliTest::usageErrorsSayWhatIsWrong()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    TestEnvironment environment;
+    MakeInputs(environment);
+    const QMap<QString, QByteArray> before = Tree(environment.Root());
+
+    const CliResult result = RunCli(arguments, environment.Root());
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.err, QStringLiteral("brevanto-cli: ") + message + u'\n');
+    QCOMPARE(result.out, QString());
+    QCOMPARE(Tree(environment.Root()), before);
+}
+
+void CliTest::convertsAsTheWindowsEngine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("standardInput");
+    QTest::addColumn<QByteArray>("listFile");  // written to "list" when not empty
+    QTest::addColumn<QStringList>("inputs");   // in the order they are converted; "in/" for the window's scan of in
+    QTest::addColumn<int>("bass");
+    QTest::addColumn<int>("treble");
+    QTest::addColumn<QString>("bitrate");
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("one file to a folder at 64 kbps")
+        << QStringList{"--bass", "6", "--bitrate", "64", "--output", "out", "in/a.mp3"} << QByteArray() << QByteArray()
+        << QStringList{"in/a.mp3"} << 6 << 0 << "64 kbps" << false;
+    QTest::newRow("two files at their own rate, in the order given")
+        << QStringList{"--treble", "-8", "--output", "out/", "in/b.mp3", "in/sub/c.mp3"} << QByteArray() << QByteArray()
+        << QStringList{"in/b.mp3", "in/sub/c.mp3"} << 0 << -8 << "Same bit rate as input file" << false;
+    QTest::newRow("a folder scanned as the window scans it")
+        << QStringList{"--bass", "25", "--treble", "4", "--bitrate", "128", "--output", "out", "in"} << QByteArray()
+        << QByteArray() << QStringList{"in/"} << 25 << 4 << "128 kbps" << false;
+    QTest::newRow("files from standard input")
+        << QStringList{"--bass", "-6", "--output", "out", "--files-from", "-"} << QByteArray("in/sub/c.mp3\nin/a.mp3\n")
+        << QByteArray() << QStringList{"in/sub/c.mp3", "in/a.mp3"} << -6 << 0 << "Same bit rate as input file" << false;
+    QTest::newRow("a NUL-separated list after the paths given")
+        << QStringList{"--bass", "3", "--bitrate", "32", "--output", "out", "-0", "--files-from", "list", "in/b.mp3"}
+        << QByteArray() << QByteArray("in/sub/c.mp3\0in/a.mp3\0", 22) << QStringList{"in/b.mp3", "in/sub/c.mp3", "in/a.mp3"}
+        << 3 << 0 << "32 kbps" << false;
+    QTest::newRow("in place")
+        << QStringList{"--bass", "10", "--treble", "-3", "--in-place", "in/a.mp3", "in/sub/c.mp3"} << QByteArray()
+        << QByteArray() << QStringList{"in/a.mp3", "in/sub/c.mp3"} << 10 << -3 << "Same bit rate as input file" << true;
+}
+
+void CliTest::convertsAsTheWindowsEngine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, standardInput);
+    QFETCH(QByteArray, listFile);
+    QFETCH(QStringList, inputs);
+    QFETCH(int, bass);
+    QFETCH(int, treble);
+    QFETCH(QString, bitrate);
+    QFETCH(bool, inPlace);
+    TestEnvironment environment;
+    MakeInputs(environment);
+    const QDir root(environment.Root());
+    if (!listFile.isEmpty()) {
+        QFile list(root.filePath(QStringLiteral("list")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write(listFile);
+    }
+    QStringList inputPaths;
+    for (const QString& input : inputs)
+        inputPaths += input.endsWith(u'/') ? WindowScan(root.filePath(input.chopped(1))) : QStringList{root.filePath(input)};
+    QVERIFY(inputPaths.size() >= 2 || inputs.size() == 1);
+    // The window's engine converts copies of the inputs with the same choices.
+    QVERIFY(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), root.filePath(QStringLiteral("in")),
+                                                     root.filePath(QStringLiteral("engine-in"))}) == 0);
+    const QMap<QString, QByteArray> originals = Tree(root.filePath(QStringLiteral("in")));
+
+    const CliResult result = RunCli(arguments, environment.Root(), standardInput);
+    QCOMPARE(result.err, FinishedLines(inputPaths));
+    QCOMPARE(result.out, QStringLiteral("Converted: %1 of %1, failed: 0, with problems: 0\n").arg(inputPaths.size()));
+    QCOMPARE(result.exitCode, 0);
+
+    ListedControls controls;
+    controls.bass = bass;
+    controls.treble = treble;
+    controls.bitrate = bitrate;
+    controls.saveToFolder = !inPlace;
+    controls.folder = environment.Path(QStringLiteral("engine-out/"));
+    for (const QString& path : inputPaths)
+        controls.files.append(root.filePath(QStringLiteral("engine-") + root.relativeFilePath(path)));
+    QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
+
+    if (inPlace) {
+        const QMap<QString, QByteArray> converted = Tree(root.filePath(QStringLiteral("in")));
+        QCOMPARE(converted.keys(), originals.keys());
+        QCOMPARE(converted, Tree(root.filePath(QStringLiteral("engine-in"))));
+        for (const QString& path : inputPaths) {
+            const QString relative = QDir(root.filePath(QStringLiteral("in"))).relativeFilePath(path);
+            QVERIFY2(converted.value(relative) != originals.value(relative), qPrintable(relative));
+        }
+    } else {
+        QCOMPARE(Tree(root.filePath(QStringLiteral("in"))), originals);
+        const QMap<QString, QByteArray> results = Tree(root.filePath(QStringLiteral("out")));
+        QCOMPARE(results.size(), inputPaths.size());
+        QCOMPARE(results, Tree(root.filePath(QStringLiteral("engine-out"))));
+    }
+}
+
+void CliTest::badFileFailsWithItsReason()
+{
+    TestEnvironment environment;
+    MakeInputs(environment);
+    const QString good = environment.Path(QStringLiteral("in/a.mp3"));
+    const QString bad = environment.Path(QStringLiteral("in/notes.txt"));
+
+    // The reason is the one the window gives for the same file.
+    ListedControls controls;
+    controls.bass = 4;
+    controls.folder = environment.Path(QStringLiteral("engine-out/"));
+    controls.files = {bad};
+    const QStringList messages = RunBatch(controls);
+    QCOMPARE(messages.size(), 1);
+    const QString prefix = QStringLiteral("Done.\n\nThese files could not be converted:\n") + bad + QStringLiteral(" (");
+    QVERIFY2(messages.constFirst().startsWith(prefix) && messages.constFirst().endsWith(u')'), qPrintable(messages.constFirst()));
+    const QString reason = messages.constFirst().mid(prefix.size()).chopped(1);
+    QVERIFY(!reason.isEmpty());
+    const QString failedLine = QStringLiteral("Failed: ") + bad + QStringLiteral(" (") + reason + QStringLiteral(")\n");
+
+    const QStringList arguments{"--bass", "4", "--bitrate", "128", "--output", "out", good, bad};
+    const CliResult result = RunCli(arguments, environment.Root());
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.out, QStringLiteral("Converted: 1 of 2, failed: 1, with problems: 0\n") + failedLine);
+    QCOMPARE(result.err, QStringLiteral("[1/2] a.mp3\n[2/2] notes.txt: failed: ") + reason + u'\n');
+    QCOMPARE(Tree(environment.Path(QStringLiteral("out"))).keys(), QStringList{QStringLiteral("a.mp3")});
+
+    const CliResult quiet = RunCli(arguments + QStringList{QStringLiteral("--quiet")}, environment.Root());
+    QCOMPARE(quiet.exitCode, 1);
+    QCOMPARE(quiet.out, QString());
+    QCOMPARE(quiet.err, failedLine);
+}
+
+void CliTest::dryRunPrintsWhatRunsAndWritesNothing()
+{
+    TestEnvironment environment;
+    MakeMp3(environment.Path(QStringLiteral("in/it's a $test [1].mp3")), {QStringLiteral("2"), QStringLiteral("sine"), QStringLiteral("100")}, 192);
+    MakeMp3(environment.Path(QStringLiteral("in/sub/plain.mp3")), {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("300")});
+    const QString log = environment.Path(QStringLiteral("sox.log"));
+    WriteLoggingSox(environment.Path(QStringLiteral("bin")), log);
+    const PathPrepend path(environment.Path(QStringLiteral("bin")));
+    const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
+    QCOMPARE(sox, environment.Path(QStringLiteral("bin/sox")));
+    // Two passes of bass, one of treble, and a rate the inputs' sample rate cannot carry.
+    const QStringList arguments{"--bass", "25", "--treble", "-5", "--bitrate", "8", "--in-place", "in"};
+    const QMap<QString, QByteArray> before = Tree(environment.Path(QStringLiteral("in")));
+
+    const CliResult dryRun = RunCli(arguments + QStringList{QStringLiteral("--dry-run")}, environment.Root());
+    QCOMPARE(dryRun.err, QString());
+    QCOMPARE(dryRun.exitCode, 0);
+    QCOMPARE(Tree(environment.Path(QStringLiteral("in"))), before);
+    QVERIFY(LoggedRuns(log).isEmpty());
+    QStringList lines = dryRun.out.split(u'\n');
+    QCOMPARE(lines.takeLast(), QString());
+    QVERIFY2(dryRun.out.contains(QStringLiteral("'\\''")), qPrintable(dryRun.out));
+
+    const CliResult run = RunCli(arguments, environment.Root());
+    QCOMPARE(run.exitCode, 0);
+    const QList<QStringList> runs = LoggedRuns(log);
+    QCOMPARE(runs.size(), 6);
+    QCOMPARE(lines.size(), runs.size());
+    for (int i = 0; i < runs.size(); ++i)
+        QCOMPARE(ShellWords(lines.at(i)), QStringList{sox} + runs.at(i));
+}
+
+void CliTest::interruptLeavesInputsUntouched_data()
+{
+    QTest::addColumn<bool>("wholeGroup");
+    QTest::newRow("the program alone") << false;
+    // Ctrl-C on a terminal reaches sox too, which then ends early with status 0.
+    QTest::newRow("its process group, as Ctrl-C on a terminal") << true;
+}
+
+void CliTest::interruptLeavesInputsUntouched()
+{
+    QFETCH(bool, wholeGroup);
+    TestEnvironment environment;
+    for (const QString& name : {QStringLiteral("1.mp3"), QStringLiteral("2.mp3"), QStringLiteral("3.mp3")})
+        MakeMp3(environment.Path(QStringLiteral("in/") + name), {QStringLiteral("30"), QStringLiteral("sine"), QStringLiteral("100")});
+    const QString in = environment.Path(QStringLiteral("in"));
+    const QMap<QString, QByteArray> originals = Tree(in);
+
+    QProcess process;
+    process.setWorkingDirectory(environment.Root());
+    const QStringList arguments{"--bass", "25", "--treble", "5", "--bitrate", "128", "--in-place", "in"};
+    // setsid gives the program a process group of its own, so that the group can be signalled.
+    if (wholeGroup)
+        process.start(QStringLiteral("setsid"), QStringList{CliProgram()} + arguments);
+    else
+        process.start(CliProgram(), arguments);
+    QVERIFY(process.waitForStarted());
+    QByteArray progress;
+    while (!progress.contains("[1/3]") && process.state() == QProcess::Running) {
+        process.waitForReadyRead(100);
+        progress += process.readAllStandardError();
+    }
+    QVERIFY2(progress.contains("[1/3]"), progress.constData());
+    QTest::qWait(400);  // well inside the second file's passes
+    QCOMPARE(process.state(), QProcess::Running);
+    QCOMPARE(::kill(wholeGroup ? -pid_t(process.processId()) : pid_t(process.processId()), SIGINT), 0);
+    QVERIFY(process.waitForFinished(20000));
+    progress += process.readAllStandardError();
+
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+    QVERIFY2(progress.endsWith("brevanto-cli: interrupted after 1 of 3 files\n"), progress.constData());
+    const QMap<QString, QByteArray> after = Tree(in);
+    QCOMPARE(after.keys(), originals.keys());
+    QVERIFY(after.value(QStringLiteral("1.mp3")) != originals.value(QStringLiteral("1.mp3")));
+    QCOMPARE(after.value(QStringLiteral("2.mp3")), originals.value(QStringLiteral("2.mp3")));
+    QCOMPARE(after.value(QStringLiteral("3.mp3")), originals.value(QStringLiteral("3.mp3")));
+    QCOMPARE(ProcessesMentioning(in), QStringList());
+}
+
+void CliTest::missingToolsGetTheWindowsMessage()
+{
+    TestEnvironment environment;
+    MakeInputs(environment);
+    // A PATH with ffmpeg but no sox.
+    const QString bin = environment.Path(QStringLiteral("bin/"));
+    QVERIFY(QFile::link(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), bin + QStringLiteral("ffmpeg")));
+    QProcessEnvironment noSox = QProcessEnvironment::systemEnvironment();
+    noSox.insert(QStringLiteral("PATH"), bin);
+
+    for (const QString& mode : {QStringLiteral("--dry-run"), QStringLiteral("--quiet")}) {
+        const CliResult result = RunCli({"--bass", "3", "--output", "out", mode, "in"}, environment.Root(), {}, noSox);
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.err, QStringLiteral("brevanto-cli: ") + MissingToolsMessage + u'\n');
+        QCOMPARE(result.out, QString());
+    }
+    QVERIFY(Tree(environment.Path(QStringLiteral("out"))).isEmpty());
+}
+
+void CliTest::runsWithoutDisplayOrDisplayLibraries()
+{
+    TestEnvironment environment;
+    MakeInputs(environment);
+    const CliResult version = RunCli({"--version"}, environment.Root(), {}, WithoutDisplay());
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.out, QStringLiteral("brevanto-cli " BREVANTO_VERSION "\n"));
+    const CliResult help = RunCli({"--help"}, environment.Root(), {}, WithoutDisplay());
+    QCOMPARE(help.exitCode, 0);
+    for (const char* option : {"--bass", "--treble", "--bitrate", "--output", "--in-place", "--extension",
+                                  "--files-from", "--dry-run", "--quiet"})
+        QVERIFY2(help.out.contains(QLatin1String(option)), option);
+
+    const CliResult run = RunCli({"--bass", "5", "--output", "out", "in/a.mp3"}, environment.Root(), {}, WithoutDisplay());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(Tree(environment.Path(QStringLiteral("out"))).keys(), QStringList{QStringLiteral("a.mp3")});
+
+    QString libraries;
+    QCOMPARE(RunTool(QStringLiteral("ldd"), {CliProgram()}, &libraries), 0);
+    QVERIFY2(libraries.contains(QStringLiteral("libQt6Core")), qPrintable(libraries));
+    QVERIFY2(!libraries.contains(QStringLiteral("libQt6Gui")), qPrintable(libraries));
+    QVERIFY2(!libraries.contains(QStringLiteral("libQt6Widgets")), qPrintable(libraries));
+}
+
+QTEST_GUILESS_MAIN(CliTest)
+#include "tst_cli.moc"
