@@ -1,5 +1,6 @@
 #include "app/Form1.h"
 #include "app/QtDialogs.h"
+#include "app/WindowCommandLine.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -14,17 +15,47 @@ bool HasDisplay()
     const auto isSet = [](const char* name) { return !qEnvironmentVariableIsEmpty(name); };
     return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM");
 }
+
+// Answers --help and --version; false when the command line asks for neither.
+bool Answered(const WindowCommandLine& commandLine)
+{
+    if (commandLine.WantsHelp())
+        std::fputs(qPrintable(commandLine.HelpText()), stdout);
+    else if (commandLine.WantsVersion())
+        std::printf("brevanto %s\n", BREVANTO_VERSION);
+    else
+        return false;
+    return true;
+}
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("Brevanto"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BREVANTO_VERSION));
+    // --help and --version need no display: a console application answers them. Qt's own
+    // options are known only to the window's application, which reads the command line again.
+    {
+        const QCoreApplication console(argc, argv);
+        WindowCommandLine commandLine;
+        if (commandLine.Parse(QCoreApplication::arguments()) && Answered(commandLine))
+            return EXIT_SUCCESS;
+    }
+
     if (!HasDisplay()) {
         std::fprintf(stderr, "brevanto: no display found; start it from a desktop session, or run it as: xvfb-run -a %s\n",
                      argv[0]);
         return EXIT_FAILURE;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Brevanto"));
+    QGuiApplication::setDesktopFileName(DesktopFileName);
+    WindowCommandLine commandLine;
+    if (!commandLine.Parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "brevanto: %s\n", qPrintable(commandLine.ErrorText()));
+        return EXIT_FAILURE;
+    }
+    if (Answered(commandLine))
+        return EXIT_SUCCESS;
 
     QtDialogs dialogs;
     Form1 window(dialogs, QCoreApplication::applicationDirPath());
@@ -33,6 +64,7 @@ int main(int argc, char* argv[])
     window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
                                            window.screen()->availableGeometry()));
     window.Form_Load();
+    window.ListView1_OLEDragDrop(commandLine.Paths());
     window.show();
     return QApplication::exec();
 }

@@ -4,8 +4,6 @@
 #include "cli/PathList.h"
 #include "platform/PathUtils.h"
 
-#include <QDir>
-
 namespace {
 constexpr int LargestAmount = 40;
 const QString KbpsSuffix = QStringLiteral(" kbps");

@@ -4,15 +4,9 @@
 #include "filelist/AddFolder.h"
 #include "platform/PathUtils.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <cstdio>
-
-QString AbsolutePath(const QString& path)
-{
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
-}
 
 bool ReadPathList(const QString& file, bool nulSeparated, QStringList* paths, QString* error)
 {

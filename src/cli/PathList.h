@@ -5,9 +5,6 @@
 
 class Dialogs;
 
-// `path` as an absolute path against the working folder, cleaned of "." and doubled "/".
-QString AbsolutePath(const QString& path);
-
 // Appends to `paths` the paths listed in `file` ("-" is standard input), one a line, or
 // separated by NUL characters with `nulSeparated`; empty entries are skipped. False with
 // `error` set when the list cannot be read.

@@ -122,6 +122,11 @@ void WriteTextFile(const QString& text, const QString& path)
         throw ApplicationError(ErrorText::PermissionDenied);
 }
 
+QString AbsolutePath(const QString& path)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
 QString DesktopFolderPath()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);

@@ -15,6 +15,8 @@ QString FolderOfPath(const QString& path);
 QString FileNameOfPath(const QString& path);
 QString StripExtension(const QString& name);
 QString CollapseBackslashes(const QString& path);
+// `path` as an absolute path against the working folder, cleaned of "." and doubled "/".
+QString AbsolutePath(const QString& path);
 
 void DeleteFileQuiet(const QString& path);
 void FsoDeleteFile(const QString& path);

@@ -1,0 +1,20 @@
+#include "app/WindowCommandLine.h"
+
+#include "platform/PathUtils.h"
+
+WindowCommandLine::WindowCommandLine() : helpOption_(parser_.addHelpOption()), versionOption_(parser_.addVersionOption())
+{
+    parser_.setApplicationDescription(
+        QStringLiteral("Raises or lowers the bass and treble of many MP3 files in one batch. The files and folders "
+                       "named are added to the list as a drop of them adds them."));
+    parser_.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("A file or folder to add to the list."),
+                                  QStringLiteral("[PATH...]"));
+}
+
+QStringList WindowCommandLine::Paths() const
+{
+    QStringList paths;
+    for (const QString& path : parser_.positionalArguments())
+        paths.append(AbsolutePath(path));
+    return paths;
+}

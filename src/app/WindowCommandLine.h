@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QStringList>
+
+// The window's command line: --help, --version, and the files and folders to list, as
+// "Open with" in a file manager passes them.
+class WindowCommandLine {
+public:
+    WindowCommandLine();
+
+    // Reads `arguments` (the program's name first); false when they make no sense.
+    bool Parse(const QStringList& arguments) { return parser_.parse(arguments); }
+    QString ErrorText() const { return parser_.errorText(); }
+    bool WantsHelp() const { return parser_.isSet(helpOption_); }
+    bool WantsVersion() const { return parser_.isSet(versionOption_); }
+    QString HelpText() const { return parser_.helpText(); }
+    // The paths named, absolute against the working folder, in their order.
+    QStringList Paths() const;
+
+private:
+    QCommandLineParser parser_;
+    QCommandLineOption helpOption_;
+    QCommandLineOption versionOption_;
+};
+
+// The name the desktop knows the program by: its desktop entry's, without ".desktop".
+inline const QString DesktopFileName = QStringLiteral("org.quillane.Brevanto");
