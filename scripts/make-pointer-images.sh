@@ -21,3 +21,9 @@ convert -size 64x64 xc:none -fill "#1f4e79" -stroke none -draw "roundrectangle 2
   -fill none -stroke "#ffd966" -strokewidth 4 -draw "path 'M 8,18 L 18,18 C 26,18 26,32 34,32 L 56,32'" \
   -stroke "#9dc3e6" -strokewidth 4 -draw "path 'M 8,44 L 30,44 C 38,44 38,24 46,24 L 56,24'" \
   "png:$out/brevanto.png"
+# The desktop's icon for the program at the sizes of the hicolor theme, drawn from the
+# scalable icon (the window's icon, drawn as a vector).
+for size in 16 24 32 48 64 128 256; do
+  convert -background none -density $((72 * size / 64)) "$out/icons/com.brevanto.Brevanto.svg" \
+    -resize "${size}x${size}" "png32:$out/icons/com.brevanto.Brevanto-$size.png"
+done

@@ -26,4 +26,4 @@ private:
 };
 
 // The name the desktop knows the program by: its desktop entry's, without ".desktop".
-inline const QString DesktopFileName = QStringLiteral("org.quillane.Brevanto");
+inline const QString DesktopFileName = QStringLiteral("com.brevanto.Brevanto");
