@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -311,8 +312,12 @@ void CliTest::dryRunPrintsWhatRunsAndWritesNothing()
     const QList<QStringList> runs = LoggedRuns(log);
     QCOMPARE(runs.size(), 6);
     QCOMPARE(lines.size(), runs.size());
+    // Working names carry the number of the process that makes them; all else is the same.
+    static const QRegularExpression processNumber(QStringLiteral("(/\\.brevanto-work-)\\d+-"));
+    const auto withoutProcess = [](QStringList words) { return words.replaceInStrings(processNumber, QStringLiteral("\\1N-")); };
     for (int i = 0; i < runs.size(); ++i)
-        QCOMPARE(ShellWords(lines.at(i)), QStringList{sox} + runs.at(i));
+        QCOMPARE(withoutProcess(ShellWords(lines.at(i))), withoutProcess(QStringList{sox} + runs.at(i)));
+    QVERIFY(lines.join(u'\n').contains(processNumber));
 }
 
 void CliTest::interruptLeavesInputsUntouched_data()

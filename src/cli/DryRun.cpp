@@ -5,6 +5,8 @@
 #include "convert/Mp3StreamFormat.h"
 #include "convert/OutputNames.h"
 #include "convert/SoxCommandLine.h"
+#include "convert/WorkingFiles.h"
+#include "platform/PathUtils.h"
 
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -12,8 +14,7 @@
 #include <optional>
 
 namespace {
-// Two hand-over files, the first stage's result and the latest result, as the batch names them.
-constexpr int WorkingFileCount = 4;
+const QString Mp3Extension = QStringLiteral(".mp3");
 
 QString ShellWord(const QString& word)
 {
@@ -34,7 +35,12 @@ QList<QStringList> PlannedSoxRuns(const BatchControls& controls, int index, Batc
     std::optional<int> sampleRate;
     if (const std::optional<Mp3StreamFormat> format = ReadMp3StreamFormat(input))
         sampleRate = LowBitrateSampleRate(bitRate.toInt(), format->sampleRate, format->channels);
-    const QStringList working = FreeWorkingPaths(resultFolder, input, WorkingFileCount);
+    // Two hand-over files, the first stage's result and the latest result, named in the order
+    // the batch names them.
+    const QString folder = FolderOfPath(OutputPath(resultFolder, input));
+    QStringList working;
+    for (int i = 0; i < 4; ++i)
+        working.append(NewWorkingPath(folder, Mp3Extension));
     const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
 
     QList<QStringList> runs;
