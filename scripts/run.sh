@@ -1,6 +1,6 @@
 #!/bin/sh
-# Builds Brevanto (installing what is missing) and opens it.
+# Builds Brevanto (installing what is missing) and opens it with the files and folders given.
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
-exec "$root/build/brevanto/brevanto"
+exec "$root/build/brevanto/brevanto" "$@"
