@@ -74,6 +74,24 @@ QStringList ShellWords(const QString& line)
     return words;
 }
 
+// `runs` with each working file's name replaced by "work" and the number of its first appearance.
+QList<QStringList> WorkingNamesInOrder(QList<QStringList> runs)
+{
+    static const QRegularExpression workingName(QStringLiteral("/\\.brevanto-work-\\d+-\\d+\\.mp3$"));
+    QStringList seen;
+    for (QStringList& run : runs) {
+        for (QString& word : run) {
+            const QRegularExpressionMatch match = workingName.match(word);
+            if (!match.hasMatch())
+                continue;
+            if (!seen.contains(match.captured()))
+                seen.append(match.captured());
+            word.replace(match.capturedStart(), match.capturedLength(), QStringLiteral("/work%1").arg(seen.indexOf(match.captured())));
+        }
+    }
+    return runs;
+}
+
 // The command lines of the processes that still run with `text` in their arguments.
 QStringList ProcessesMentioning(const QString& text)
 {
@@ -107,6 +125,7 @@ private slots:
     void convertsAsTheWindowsEngine_data();
     void convertsAsTheWindowsEngine();
     void badFileFailsWithItsReason();
+    void dryRunPrintsWhatRunsAndWritesNothing_data();
     void dryRunPrintsWhatRunsAndWritesNothing();
     void interruptLeavesInputsUntouched_data();
     void interruptLeavesInputsUntouched();
@@ -284,8 +303,17 @@ void CliTest::badFileFailsWithItsReason()
     QCOMPARE(quiet.err, failedLine);
 }
 
+void CliTest::dryRunPrintsWhatRunsAndWritesNothing_data()
+{
+    QTest::addColumn<QString>("bitrate");
+    // A rate the inputs' sample rate cannot carry, so the last pass resamples.
+    QTest::newRow("a fixed low rate") << "8";
+    QTest::newRow("each input's own rate, probed") << "same";
+}
+
 void CliTest::dryRunPrintsWhatRunsAndWritesNothing()
 {
+    QFETCH(QString, bitrate);
     TestEnvironment environment;
     MakeMp3(environment.Path(QStringLiteral("in/it's a $test [1].mp3")), {QStringLiteral("2"), QStringLiteral("sine"), QStringLiteral("100")}, 192);
     MakeMp3(environment.Path(QStringLiteral("in/sub/plain.mp3")), {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("300")});
@@ -294,8 +322,8 @@ void CliTest::dryRunPrintsWhatRunsAndWritesNothing()
     const PathPrepend path(environment.Path(QStringLiteral("bin")));
     const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
     QCOMPARE(sox, environment.Path(QStringLiteral("bin/sox")));
-    // Two passes of bass, one of treble, and a rate the inputs' sample rate cannot carry.
-    const QStringList arguments{"--bass", "25", "--treble", "-5", "--bitrate", "8", "--in-place", "in"};
+    // Two passes of bass and one of treble for each file.
+    const QStringList arguments{"--bass", "25", "--treble", "-5", "--bitrate", bitrate, "--in-place", "in"};
     const QMap<QString, QByteArray> before = Tree(environment.Path(QStringLiteral("in")));
 
     const CliResult dryRun = RunCli(arguments + QStringList{QStringLiteral("--dry-run")}, environment.Root());
@@ -312,12 +340,16 @@ void CliTest::dryRunPrintsWhatRunsAndWritesNothing()
     const QList<QStringList> runs = LoggedRuns(log);
     QCOMPARE(runs.size(), 6);
     QCOMPARE(lines.size(), runs.size());
-    // Working names carry the number of the process that makes them; all else is the same.
-    static const QRegularExpression processNumber(QStringLiteral("(/\\.brevanto-work-)\\d+-"));
-    const auto withoutProcess = [](QStringList words) { return words.replaceInStrings(processNumber, QStringLiteral("\\1N-")); };
-    for (int i = 0; i < runs.size(); ++i)
-        QCOMPARE(withoutProcess(ShellWords(lines.at(i))), withoutProcess(QStringList{sox} + runs.at(i)));
-    QVERIFY(lines.join(u'\n').contains(processNumber));
+    // Working names carry the number of the process that makes them, so each is compared by
+    // where it first appears; all else is the same.
+    QList<QStringList> printed;
+    for (const QString& line : lines)
+        printed.append(ShellWords(line));
+    QList<QStringList> ran;
+    for (const QStringList& run : runs)
+        ran.append(QStringList{sox} + run);
+    QCOMPARE(WorkingNamesInOrder(printed), WorkingNamesInOrder(ran));
+    QVERIFY(printed.constFirst().join(u' ').contains(QStringLiteral("/.brevanto-work-")));
 }
 
 void CliTest::interruptLeavesInputsUntouched_data()

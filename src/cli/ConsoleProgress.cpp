@@ -15,7 +15,8 @@ QString OutcomeLine(const QString& kind, const QString& inputPath, const QString
 
 void ConsoleProgress::Begin()
 {
-    ShowWorkingOn(1);
+    if (style_ == Style::Terminal)
+        Print(u'\r' + Counter() + ClearToLineEnd);
 }
 
 void ConsoleProgress::End()
@@ -24,26 +25,25 @@ void ConsoleProgress::End()
         Print(u'\r' + ClearToLineEnd);
 }
 
-void ConsoleProgress::FileFinished(int index, const QString& inputPath, const QString& failure, const QString& problem)
+void ConsoleProgress::FileFinished(int, const QString& inputPath, const QString& failure, const QString& problem)
 {
     ++finished_;
     if (!failure.isEmpty())
         failures_.append({inputPath, failure});
     if (!problem.isEmpty())
         problems_.append({inputPath, problem});
+    QString line = Counter() + FileNameOfPath(inputPath);
     switch (style_) {
     case Style::Terminal:
-        ShowWorkingOn(index + 1);
+        Print(u'\r' + line + ClearToLineEnd);
         break;
-    case Style::Lines: {
-        QString line = Counter(index) + FileNameOfPath(inputPath);
+    case Style::Lines:
         if (!failure.isEmpty())
             line += QStringLiteral(": failed: ") + failure;
         else if (!problem.isEmpty())
             line += QStringLiteral(": converted with a problem: ") + problem;
         Print(line + u'\n');
         break;
-    }
     case Style::Quiet:
         if (!failure.isEmpty())
             Print(OutcomeLine(FailedKind, inputPath, failure));
@@ -66,16 +66,9 @@ QString ConsoleProgress::Summary() const
     return text;
 }
 
-QString ConsoleProgress::Counter(int index) const
+QString ConsoleProgress::Counter() const
 {
-    return QStringLiteral("[%1/%2] ").arg(index).arg(files_.size());
-}
-
-void ConsoleProgress::ShowWorkingOn(int index)
-{
-    if (style_ != Style::Terminal || index < 1 || index > files_.size())
-        return;
-    Print(u'\r' + Counter(index) + FileNameOfPath(files_.at(index - 1)) + ClearToLineEnd);
+    return QStringLiteral("[%1/%2] ").arg(finished_).arg(files_.size());
 }
 
 void ConsoleProgress::Print(const QString& text)

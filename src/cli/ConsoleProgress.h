@@ -8,9 +8,9 @@
 
 #include <cstdio>
 
-// The batch's progress on a console: on a terminal one line that names the file being
-// converted, else one line per finished file, or, when quiet, only the files that failed.
-// Counts what became of every file for the closing summary.
+// The batch's progress on a console: on a terminal one line that counts the finished files and
+// names the latest, else one line per finished file, or, when quiet, only the files that
+// failed. Counts what became of every file for the closing summary.
 class ConsoleProgress : public BatchProgress {
 public:
     enum class Style { Terminal, Lines, Quiet };
@@ -20,7 +20,7 @@ public:
     {
     }
 
-    // Shows the first file on a terminal.
+    // Shows the count of none finished on a terminal.
     void Begin();
     // Clears the terminal's line.
     void End();
@@ -44,8 +44,7 @@ private:
         QString reason;
     };
 
-    QString Counter(int index) const;
-    void ShowWorkingOn(int index);
+    QString Counter() const;
     void Print(const QString& text);
 
     Style style_;

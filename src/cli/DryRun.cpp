@@ -29,18 +29,20 @@ QList<QStringList> PlannedSoxRuns(const BatchControls& controls, int index, Batc
 {
     const QString input = controls.FileText(index);
     const QString resultFolder = ResultFolder(input, controls.SaveToFolderSelected(), controls.OutputFolderText());
-    const QString bitRate = controls.BitrateIndex() > 0
-                                ? GetBitrateCombo(controls.BitrateText(), input, progress, dialogs)
-                                : GetBitrateOfMP3(input, progress, dialogs);
-    std::optional<int> sampleRate;
-    if (const std::optional<Mp3StreamFormat> format = ReadMp3StreamFormat(input))
-        sampleRate = LowBitrateSampleRate(bitRate.toInt(), format->sampleRate, format->channels);
+    QString bitRate;
+    if (controls.BitrateIndex() > 0)
+        bitRate = GetBitrateCombo(controls.BitrateText(), input, progress, dialogs);
     // Two hand-over files, the first stage's result and the latest result, named in the order
-    // the batch names them.
+    // the batch names them; the input's own rate is probed after that.
     const QString folder = FolderOfPath(OutputPath(resultFolder, input));
     QStringList working;
     for (int i = 0; i < 4; ++i)
         working.append(NewWorkingPath(folder, Mp3Extension));
+    if (bitRate.isEmpty())
+        bitRate = GetBitrateOfMP3(input, progress, dialogs);
+    std::optional<int> sampleRate;
+    if (const std::optional<Mp3StreamFormat> format = ReadMp3StreamFormat(input))
+        sampleRate = LowBitrateSampleRate(bitRate.toInt(), format->sampleRate, format->channels);
     const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
 
     QList<QStringList> runs;

@@ -6,7 +6,6 @@
 #include "cli/InterruptSignal.h"
 #include "cli/PathList.h"
 #include "convert/BatchConversion.h"
-#include "convert/Shell32.h"
 #include "convert/ToolDeployment.h"
 #include "platform/ApplicationError.h"
 
@@ -70,6 +69,8 @@ int PrintCommandLines(const CliControls& controls, ConsoleProgress& progress, Co
 int Convert(CliControls& controls, ConsoleProgress& progress, ConsoleDialogs& dialogs, InterruptSignal& interrupt,
             bool quiet)
 {
+    if (interrupt.Caught())
+        return Interrupted(interrupt, 0, controls.FileCount());
     BatchConversion conversion(controls, progress, dialogs, Title);
     QObject::connect(&interrupt, &InterruptSignal::Interrupted, [&conversion] { conversion.Stop(); });
     progress.Begin();
@@ -111,7 +112,6 @@ int main(int argc, char* argv[])
     const CliChoices& choices = commandLine.Choices();
 
     InterruptSignal interrupt;
-    QObject::connect(&interrupt, &InterruptSignal::Interrupted, [] { EndRunningChild(); });
     ConsoleDialogs dialogs(stderr);
     const QStringList files = FilesToConvert(choices.paths, choices.extension, dialogs);
     if (interrupt.Caught())

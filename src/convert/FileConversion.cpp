@@ -191,10 +191,10 @@ void FileConversion::PassEnded()
 
 void FileConversion::Finish()
 {
+    QStringList problems;
     batch_.procedure.Line(130, [&] {
         if (failure_.isEmpty() && passes_.isEmpty())
             failure_ = QStringLiteral("the bass and treble changes were both set to 0");
-        QStringList problems;
         if (failure_.isEmpty())
             failure_ = PromoteResult({inputPath_, finished_, outputPath_, replacesInput_}, problems);
         for (const QString& problem : problems)
@@ -203,6 +203,7 @@ void FileConversion::Finish()
             batch_.outcome.AddFailure(listIndex_, inputPath_, failure_);
     });
     batch_.procedure.Line(132, [&] { RemoveWorkingFiles(); });
+    batch_.progress.FileFinished(listIndex_, inputPath_, failure_, problems.join(QStringLiteral("; ")));
     EmitFinishedLater();
 }
 
