@@ -2,7 +2,8 @@
 # Draws the program's own images: the hand shown over buttons (HAND-M.CUR, a PNG image,
 # which the program loads by content), the cursor shown while an entry of the file list is
 # dragged (drag.ico) and the window's icon (brevanto.png: a raised bass and a raised treble
-# curve). Run it when the drawings change; the results are committed under resources/.
+# curve), and the desktop's icons in resources/icons from the same drawing as a vector. Run it
+# when the drawings change; the results are committed under resources/.
 set -e
 out="$(dirname "$0")/../resources"
 convert -size 32x32 xc:none -stroke black -strokewidth 1 -fill white \
