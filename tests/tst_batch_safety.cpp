@@ -435,6 +435,7 @@ void BatchSafetyTest::aKilledBatchLosesNothingAndTheNextClearsUp()
 
     const int kills = qEnvironmentVariableIntValue("BREVANTO_KILL_RUNS") > 0 ? qEnvironmentVariableIntValue("BREVANTO_KILL_RUNS")
                                                                              : 6;
+    qsizetype leftBehind = 0;
     for (int kill = 0; kill < kills; ++kill) {
         for (const QString& name : names) {
             QFile::remove(music + name);
@@ -451,12 +452,14 @@ void BatchSafetyTest::aKilledBatchLosesNothingAndTheNextClearsUp()
                      qPrintable(QStringLiteral("kill %1: %2 is neither the original nor the result").arg(kill).arg(name)));
         }
         QTRY_COMPARE_WITH_TIMEOUT(ProcessesMentioning(music), QStringList(), 5000);
+        leftBehind += WorkingFilesIn(music).size();
         QStringList listed;
         for (const QString& name : names)
             listed.append(music + name);
         QCOMPARE(FilesOfFolders({music}, QStringLiteral("*.*")), listed);
     }
 
+    qInfo("%d kills left %lld working files behind", kills, leftBehind);
     QProcess* next = StartHeadlessBatch(this, batchOver(music));
     QVERIFY(next->waitForFinished(120000));
     QCOMPARE(next->readAllStandardOutput(), QByteArray("Done.\n"));

@@ -63,6 +63,24 @@ QString FinishedLines(const QStringList& inputs)
     return lines;
 }
 
+// The progress lines with their names sorted: files converted at once finish in any order,
+// while the count runs from 1 up all the same.
+QString WithNamesSorted(const QString& lines)
+{
+    QStringList counts;
+    QStringList names;
+    for (const QString& line : lines.split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype space = line.indexOf(u' ');
+        counts.append(line.left(space));
+        names.append(line.mid(space + 1));
+    }
+    names.sort();
+    QString sorted;
+    for (qsizetype i = 0; i < counts.size(); ++i)
+        sorted += counts.at(i) + u' ' + names.at(i) + u'\n';
+    return sorted;
+}
+
 // The words a POSIX shell reads from `line`.
 QStringList ShellWords(const QString& line)
 {
@@ -162,6 +180,8 @@ void CliTest::usageErrorsSayWhatIsWrong_data()
                                      << "the list of files \"gone.txt\" cannot be read: No such file or directory";
     QTest::newRow("empty extension") << QStringList{"--bass", "3", "--output", "out", "--extension", "", "in"}
                                      << "--extension needs an extension, or * for every file";
+    QTest::newRow("no jobs") << QStringList{"--bass", "3", "--jobs", "0", "--output", "out", file}
+                             << "--jobs takes a whole number of files from 1 up, not \"0\"";
     QTest::newRow("unknown option") << QStringList{"--bass", "3", "--output", "out", "--bogus", file}
                                     << "Unknown option 'bogus'.";
 }
@@ -197,8 +217,8 @@ void CliTest::convertsAsTheWindowsEngine_data()
     QTest::newRow("two files at their own rate, in the order given")
         << QStringList{"--treble", "-8", "--output", "out/", "in/b.mp3", "in/sub/c.mp3"} << QByteArray() << QByteArray()
         << QStringList{"in/b.mp3", "in/sub/c.mp3"} << 0 << -8 << "Same bit rate as input file" << false;
-    QTest::newRow("a folder scanned as the window scans it")
-        << QStringList{"--bass", "25", "--treble", "4", "--bitrate", "128", "--output", "out", "in"} << QByteArray()
+    QTest::newRow("a folder scanned as the window scans it, three at once")
+        << QStringList{"--bass", "25", "--treble", "4", "--bitrate", "128", "--jobs", "3", "--output", "out", "in"} << QByteArray()
         << QByteArray() << QStringList{"in/"} << 25 << 4 << "128 kbps" << false;
     QTest::newRow("files from standard input")
         << QStringList{"--bass", "-6", "--output", "out", "--files-from", "-"} << QByteArray("in/sub/c.mp3\nin/a.mp3\n")
@@ -207,8 +227,8 @@ void CliTest::convertsAsTheWindowsEngine_data()
         << QStringList{"--bass", "3", "--bitrate", "32", "--output", "out", "-0", "--files-from", "list", "in/b.mp3"}
         << QByteArray() << QByteArray("in/sub/c.mp3\0in/a.mp3\0", 22) << QStringList{"in/b.mp3", "in/sub/c.mp3", "in/a.mp3"}
         << 3 << 0 << "32 kbps" << false;
-    QTest::newRow("in place")
-        << QStringList{"--bass", "10", "--treble", "-3", "--in-place", "in/a.mp3", "in/sub/c.mp3"} << QByteArray()
+    QTest::newRow("in place, one at a time")
+        << QStringList{"--bass", "10", "--treble", "-3", "-j", "1", "--in-place", "in/a.mp3", "in/sub/c.mp3"} << QByteArray()
         << QByteArray() << QStringList{"in/a.mp3", "in/sub/c.mp3"} << 10 << -3 << "Same bit rate as input file" << true;
 }
 
@@ -240,7 +260,7 @@ void CliTest::convertsAsTheWindowsEngine()
     const QMap<QString, QByteArray> originals = Tree(root.filePath(QStringLiteral("in")));
 
     const CliResult result = RunCli(arguments, environment.Root(), standardInput);
-    QCOMPARE(result.err, FinishedLines(inputPaths));
+    QCOMPARE(WithNamesSorted(result.err), WithNamesSorted(FinishedLines(inputPaths)));
     QCOMPARE(result.out, QStringLiteral("Converted: %1 of %1, failed: 0, with problems: 0\n").arg(inputPaths.size()));
     QCOMPARE(result.exitCode, 0);
 
@@ -290,7 +310,7 @@ void CliTest::badFileFailsWithItsReason()
     QVERIFY(!reason.isEmpty());
     const QString failedLine = QStringLiteral("Failed: ") + bad + QStringLiteral(" (") + reason + QStringLiteral(")\n");
 
-    const QStringList arguments{"--bass", "4", "--bitrate", "128", "--output", "out", good, bad};
+    const QStringList arguments{"--jobs", "1", "--bass", "4", "--bitrate", "128", "--output", "out", good, bad};
     const CliResult result = RunCli(arguments, environment.Root());
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.out, QStringLiteral("Converted: 1 of 2, failed: 1, with problems: 0\n") + failedLine);
@@ -322,8 +342,9 @@ void CliTest::dryRunPrintsWhatRunsAndWritesNothing()
     const PathPrepend path(environment.Path(QStringLiteral("bin")));
     const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
     QCOMPARE(sox, environment.Path(QStringLiteral("bin/sox")));
-    // Two passes of bass and one of treble for each file.
-    const QStringList arguments{"--bass", "25", "--treble", "-5", "--bitrate", bitrate, "--in-place", "in"};
+    // Two passes of bass and one of treble for each file, one file at a time, so that the runs
+    // come in the order the dry run prints them.
+    const QStringList arguments{"--jobs", "1", "--bass", "25", "--treble", "-5", "--bitrate", bitrate, "--in-place", "in"};
     const QMap<QString, QByteArray> before = Tree(environment.Path(QStringLiteral("in")));
 
     const CliResult dryRun = RunCli(arguments + QStringList{QStringLiteral("--dry-run")}, environment.Root());
@@ -371,7 +392,7 @@ void CliTest::interruptLeavesInputsUntouched()
 
     QProcess process;
     process.setWorkingDirectory(environment.Root());
-    const QStringList arguments{"--bass", "25", "--treble", "5", "--bitrate", "128", "--in-place", "in"};
+    const QStringList arguments{"--jobs", "1", "--bass", "25", "--treble", "5", "--bitrate", "128", "--in-place", "in"};
     // setsid gives the program a process group of its own, so that the group can be signalled.
     if (wholeGroup)
         process.start(QStringLiteral("setsid"), QStringList{CliProgram()} + arguments);

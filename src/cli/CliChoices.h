@@ -12,6 +12,7 @@ struct CliChoices {
     QString outputFolder;   // ends in "/"; empty with inPlace
     QString extension;      // of the files a folder scan lists
     QStringList paths;      // the files and folders given, in their order
+    int jobs = 1;           // files converted at once
     bool dryRun = false;
     bool quiet = false;
 };

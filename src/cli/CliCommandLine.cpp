@@ -4,6 +4,8 @@
 #include "cli/PathList.h"
 #include "platform/PathUtils.h"
 
+#include <QThread>
+
 namespace {
 constexpr int LargestAmount = 40;
 const QString KbpsSuffix = QStringLiteral(" kbps");
@@ -37,6 +39,10 @@ CliCommandLine::CliCommandLine()
       inPlaceOption_(QStringLiteral("in-place"),
                      QStringLiteral("Save each result in its original's folder; a result with its original's name "
                                     "replaces the original.")),
+      jobsOption_(QStringList{QStringLiteral("j"), QStringLiteral("jobs")},
+                  QStringLiteral("Convert N files at once (default: one for each processor core, here %1).")
+                      .arg(QThread::idealThreadCount()),
+                  QStringLiteral("N"), QString::number(QThread::idealThreadCount())),
       extensionOption_(QStringLiteral("extension"),
                        QStringLiteral("List the files ending in .EXT when a folder is scanned; * lists every file "
                                       "(default mp3)."),
@@ -54,7 +60,7 @@ CliCommandLine::CliCommandLine()
 {
     parser_.setApplicationDescription(QStringLiteral(
         "Raises or lowers the bass and treble of MP3 files. A folder is converted with every folder below it."));
-    parser_.addOptions({bassOption_, trebleOption_, bitrateOption_, outputOption_, inPlaceOption_, extensionOption_,
+    parser_.addOptions({bassOption_, trebleOption_, bitrateOption_, outputOption_, inPlaceOption_, jobsOption_, extensionOption_,
                         filesFromOption_, nulOption_, dryRunOption_, quietOption_});
     parser_.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("The MP3 files and folders to convert."),
                                   QStringLiteral("PATH..."));
@@ -72,7 +78,7 @@ bool CliCommandLine::Parse(const QStringList& arguments)
         return false;
     if (choices_.bass == 0 && choices_.treble == 0)
         return Fail(QStringLiteral("--bass and --treble are both 0, so there is nothing to change"));
-    if (!ReadBitrate() || !ReadDestination())
+    if (!ReadBitrate() || !ReadDestination() || !ReadJobs())
         return false;
     choices_.extension = parser_.value(extensionOption_);
     if (choices_.extension.isEmpty())
@@ -125,6 +131,16 @@ bool CliCommandLine::ReadDestination()
     if (!choices_.outputFolder.endsWith(u'/'))
         choices_.outputFolder += u'/';
     return true;
+}
+
+bool CliCommandLine::ReadJobs()
+{
+    const QString text = parser_.value(jobsOption_);
+    bool isNumber = false;
+    choices_.jobs = text.toInt(&isNumber);
+    if (isNumber && choices_.jobs >= 1)
+        return true;
+    return Fail(QStringLiteral("--jobs takes a whole number of files from 1 up, not \"%1\"").arg(text));
 }
 
 bool CliCommandLine::ReadPaths()

@@ -24,6 +24,7 @@ private:
     bool ReadAmount(const QCommandLineOption& option, int* amount);
     bool ReadBitrate();
     bool ReadDestination();
+    bool ReadJobs();
     bool ReadPaths();
 
     QCommandLineParser parser_;
@@ -34,6 +35,7 @@ private:
     QCommandLineOption bitrateOption_;
     QCommandLineOption outputOption_;
     QCommandLineOption inPlaceOption_;
+    QCommandLineOption jobsOption_;
     QCommandLineOption extensionOption_;
     QCommandLineOption filesFromOption_;
     QCommandLineOption nulOption_;

@@ -67,11 +67,11 @@ int PrintCommandLines(const CliControls& controls, ConsoleProgress& progress, Co
 }
 
 int Convert(CliControls& controls, ConsoleProgress& progress, ConsoleDialogs& dialogs, InterruptSignal& interrupt,
-            bool quiet)
+            bool quiet, int jobs)
 {
     if (interrupt.Caught())
         return Interrupted(interrupt, 0, controls.FileCount());
-    BatchConversion conversion(controls, progress, dialogs, Title);
+    BatchConversion conversion(controls, progress, dialogs, Title, jobs);
     QObject::connect(&interrupt, &InterruptSignal::Interrupted, [&conversion] { conversion.Stop(); });
     progress.Begin();
     conversion.PushButton2_Click();
@@ -133,5 +133,5 @@ int main(int argc, char* argv[])
     ConsoleProgress progress(style, files, stderr);
     if (choices.dryRun)
         return PrintCommandLines(controls, progress, dialogs, interrupt);
-    return Convert(controls, progress, dialogs, interrupt, choices.quiet);
+    return Convert(controls, progress, dialogs, interrupt, choices.quiet, choices.jobs);
 }
