@@ -107,12 +107,12 @@ void BatchFailuresTest::unwritableOutputFolderFailsEveryFileAndKeepsInputs()
 
 void BatchFailuresTest::failedRunsAreNeverReportedAsSuccess_data()
 {
-    QTest::addColumn<QString>("soxBody");  // what the stand-in does after answering -h; $5 is the target
+    QTest::addColumn<QString>("soxBody");  // what the stand-in does after answering -h
     QTest::addColumn<QString>("reason");
     QTest::newRow("exit status 2") << "echo 'sox WARN mp3: odd' >&2; echo 'sox FAIL sox: effect bass failed' >&2; exit 2"
                                    << "sox: effect bass failed";
-    QTest::newRow("crash after writing half") << "echo half > \"$5\"; kill -9 $$" << "sox ended with exit code -1";
-    QTest::newRow("success without audio") << ": > \"$5\"" << "sox wrote no audio";
+    QTest::newRow("crash after writing half") << "echo half > \"$target\"; kill -9 $$" << "sox ended with exit code -1";
+    QTest::newRow("success without audio") << ": > \"$target\"" << "sox wrote no audio";
     QTest::newRow("success without any file") << "exit 0" << "sox wrote no audio";
 }
 
@@ -125,7 +125,7 @@ void BatchFailuresTest::failedRunsAreNeverReportedAsSuccess()
     MakeTone(input);
     const QByteArray original = Contents(input);
     WriteScript(environment.Path(QStringLiteral("bin/sox")),
-                QStringLiteral("if [ \"$1\" = -h ]; then exec /usr/bin/sox -h; fi\n") + soxBody);
+                QStringLiteral("if [ \"$1\" = -h ]; then exec /usr/bin/sox -h; fi\n") + SoxTargetLine + soxBody);
     const PathPrepend path(environment.Root() + QStringLiteral("/bin"));
 
     for (const bool inPlace : {false, true}) {

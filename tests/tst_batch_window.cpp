@@ -207,9 +207,10 @@ void BatchWindowTest::closingTheWindowEndsTheBatchAndKeepsInputs()
     const QString bin = environment.Path(QStringLiteral("bin"));
     const QString pidFile = environment.Path(QStringLiteral("sox.pid"));
     // A sox that leaves half a result and then hangs until it is ended.
-    WriteScript(bin + QStringLiteral("/sox"), QStringLiteral("if [ \"$1\" = -h ]; then exec /usr/bin/sox -h; fi\n"
-                                                            "echo $$ > '%1'; echo half > \"$5\"; exec sleep 30")
-                                                  .arg(pidFile));
+    WriteScript(bin + QStringLiteral("/sox"), QStringLiteral("if [ \"$1\" = -h ]; then exec /usr/bin/sox -h; fi\n")
+                                                  + SoxTargetLine
+                                                  + QStringLiteral("echo $$ > '%1'; echo half > \"$target\"; exec sleep 30")
+                                                        .arg(pidFile));
     Choices choices;
     choices.bass = 30;
     choices.saveToFolder = saveToFolder;

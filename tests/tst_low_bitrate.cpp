@@ -26,7 +26,8 @@ void MakeInput(const QString& path, int sampleRate, int channels)
 // A file's last treble pass as the batch runs it.
 QStringList TreblePass(const QString& source, int kbps, std::optional<int> sampleRate, const QString& target)
 {
-    return SoxPassArguments(source, QString::number(kbps), target, {TrebleEffect, QStringLiteral("+5")}, sampleRate);
+    return SoxPassArguments(source, QString::number(kbps), target, {TrebleEffect, QStringLiteral("+5")},
+                            PassOutput::Result, sampleRate);
 }
 
 }  // namespace

@@ -14,22 +14,22 @@
 
 namespace {
 // The logged runs with the input written "IN" and each working file in `folder` written W1,
-// W2, ... in the order they first appear. A working file anywhere else, or under a name that a
-// folder scan would list, fails the test.
+// W2, ... in the order they first appear, with its extension (W1.sox, W2.mp3). A working file
+// anywhere else, or under a name that a folder scan would list, fails the test.
 QList<QStringList> NameWorkingFiles(QList<QStringList> runs, const QString& input, const QString& folder)
 {
     const QRegularExpression workingName(QRegularExpression::anchoredPattern(
         QRegularExpression::escape(folder + QStringLiteral(".brevanto-work-") + QString::number(getpid()))
-        + QStringLiteral("-\\d+\\.mp3")));
+        + QStringLiteral("-\\d+(\\.mp3|\\.sox)")));
     QStringList seen;
     for (QStringList& run : runs)
         for (QString& argument : run) {
             if (argument == input)
                 argument = QStringLiteral("IN");
-            else if (workingName.match(argument).hasMatch()) {
+            else if (const QRegularExpressionMatch match = workingName.match(argument); match.hasMatch()) {
                 if (!seen.contains(argument))
                     seen.append(argument);
-                argument = u'W' + QString::number(seen.indexOf(argument) + 1);
+                argument = u'W' + QString::number(seen.indexOf(argument) + 1) + match.captured(1);
             }
         }
     return runs;
@@ -84,9 +84,18 @@ void SoxCommandLineTest::passesSplitTheAmountIntoStepsOfAtMost20dB()
 
 void SoxCommandLineTest::onePassIsOneArgumentVector()
 {
-    QCOMPARE(SoxPassArguments(QStringLiteral("/m/a b.mp3"), QStringLiteral("8"), QStringLiteral("/m/a b1.mp3"),
-                              {QStringLiteral("bass"), QStringLiteral("+15")}),
-             (QStringList{"--no-glob", "-G", "/m/a b.mp3", "-C", "8", "/m/a b1.mp3", "gain", "bass", "+15"}));
+    const QStringList bass{QStringLiteral("bass"), QStringLiteral("+15")};
+    QCOMPARE(SoxPassArguments(QStringLiteral("/m/a b.mp3"), QStringLiteral("8"), QStringLiteral("/m/a b1.mp3"), bass,
+                              PassOutput::Result),
+             (QStringList{"--no-glob", "-G", "/m/a b.mp3", "-C", "8", "/m/a b1.mp3", "gain", "bass", "+15", "pad", "0",
+                          "1152s"}));
+    QCOMPARE(SoxPassArguments(QStringLiteral("/m/a b.sox"), QStringLiteral("8"), QStringLiteral("/m/a b1.mp3"), bass,
+                              PassOutput::Result, 22050),
+             (QStringList{"--no-glob", "-G", "/m/a b.sox", "-C", "8", "-r", "22050", "/m/a b1.mp3", "gain", "bass", "+15",
+                          "pad", "0", "0.026123"}));
+    QCOMPARE(SoxPassArguments(QStringLiteral("/m/a b.mp3"), QStringLiteral("8"), QStringLiteral("/m/a b1.sox"), bass,
+                              PassOutput::Working),
+             (QStringList{"--no-glob", "-G", "/m/a b.mp3", "/m/a b1.sox", "gain", "bass", "+15"}));
 }
 
 void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments_data()
@@ -94,19 +103,26 @@ void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments_data()
     QTest::addColumn<int>("bass");
     QTest::addColumn<int>("treble");
     QTest::addColumn<QString>("bitrate");
-    // Each run as: source, bit rate, [output sample rate,] target, effect, amount; "IN" is the
-    // input, W1, W2, ... the working files in the output folder in the order they first appear.
+    // Each run's arguments after "--no-glob -G": "IN" is the input, W1.sox, W2.mp3, ... the
+    // working files in the output folder. Only a file's last pass writes MP3.
     QTest::addColumn<QStringList>("runs");
-    QTest::newRow("bass 25") << 25 << 0 << "128 kbps" << QStringList{"IN 128 W1 bass +5", "W2 128 W3 bass +20"};
-    QTest::newRow("bass 5, treble -5") << 5 << -5 << "128 kbps" << QStringList{"IN 128 W1 bass +5", "W2 128 W1 treble -5"};
+    QTest::newRow("bass 25") << 25 << 0 << "128 kbps"
+                             << QStringList{"IN W1.sox gain bass +5", "W2.sox -C 128 W3.mp3 gain bass +20 pad 0 1152s"};
+    QTest::newRow("bass 5, treble -5")
+        << 5 << -5 << "128 kbps"
+        << QStringList{"IN W1.sox gain bass +5", "W1.sox -C 128 W2.mp3 gain treble -5 pad 0 1152s"};
     QTest::newRow("bass -40, treble 40")
         << -40 << 40 << "64 kbps"
-        << QStringList{"IN 64 W1 bass -20", "W2 64 W3 bass -20", "W4 64 W1 treble +20", "W2 64 W3 treble +20"};
-    QTest::newRow("treble 20") << 0 << 20 << "128 kbps" << QStringList{"IN 128 W1 treble +0", "W2 128 W3 treble +20"};
+        << QStringList{"IN W1.sox gain bass -20", "W2.sox W3.sox gain bass -20", "W3.sox W1.sox gain treble +20",
+                       "W2.sox -C 64 W4.mp3 gain treble +20 pad 0 1152s"};
+    QTest::newRow("treble 20") << 0 << 20 << "128 kbps"
+                               << QStringList{"IN W1.sox gain treble +0",
+                                              "W2.sox -C 128 W3.mp3 gain treble +20 pad 0 1152s"};
     QTest::newRow("treble -20, 8 kbps")
-        << 0 << -20 << "8 kbps" << QStringList{"IN 8 W1 treble 0", "W2 8 8000 W3 treble -20"};
+        << 0 << -20 << "8 kbps"
+        << QStringList{"IN W1.sox gain treble 0", "W2.sox -C 8 -r 8000 W3.mp3 gain treble -20 pad 0 0.072000"};
     QTest::newRow("bass -1, same rate as input") << -1 << 0 << "Same bit rate as input file"
-                                                 << QStringList{"IN 96 W1 bass -1"};
+                                                 << QStringList{"IN -C 96 W1.mp3 gain bass -1 pad 0 1152s"};
 }
 
 void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments()
@@ -132,13 +148,8 @@ void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments()
     const QStringList messages = RunBatch(controls);
 
     QList<QStringList> expected;
-    for (const QString& run : runs) {
-        const QStringList piece = run.split(u' ');
-        QStringList arguments{"--no-glob", "-G", piece[0], "-C", piece[1]};
-        if (piece.size() == 6)
-            arguments << "-r" << piece[2];
-        expected.append(arguments + QStringList{piece.at(piece.size() - 3), "gain", piece.at(piece.size() - 2), piece.last()});
-    }
+    for (const QString& run : runs)
+        expected.append(QStringList{"--no-glob", "-G"} + run.split(u' '));
     QCOMPARE(NameWorkingFiles(LoggedRuns(log), input, outFolder), expected);
     QCOMPARE(messages, QStringList{QStringLiteral("Done.")});
     QCOMPARE(QDir(outFolder).entryList(QDir::Files), QStringList{QStringLiteral("song.mp3")});
@@ -185,7 +196,8 @@ void SoxCommandLineTest::folderTextWithoutSeparatorPrefixesTheNames()
     QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
     // The working file stands in the folder that holds the results, not in the folder the text names.
     QCOMPARE(NameWorkingFiles(LoggedRuns(log), input, environment.Root() + u'/'),
-             (QList<QStringList>{{"--no-glob", "-G", "IN", "-C", "128", "W1", "gain", "bass", "+3"}}));
+             (QList<QStringList>{
+                 {"--no-glob", "-G", "IN", "-C", "128", "W1.mp3", "gain", "bass", "+3", "pad", "0", "1152s"}}));
     QCOMPARE(QDir(environment.Root()).entryList({QStringLiteral("out*")}, QDir::AllEntries),
              (QStringList{"out", "outsong.mp3"}));
     QCOMPARE(QDir(prefix).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());

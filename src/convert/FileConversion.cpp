@@ -20,6 +20,8 @@
 
 namespace {
 const QString Mp3Extension = QStringLiteral(".mp3");
+// sox's own format: what its effects compute, bit for bit, and no length limit.
+const QString LosslessExtension = QStringLiteral(".sox");
 const QString ProbeExtension = QStringLiteral(".txt");
 }  // namespace
 
@@ -72,9 +74,9 @@ void FileConversion::ReadChoicesAndNames(BatchControls& controls)
             RemoveAbandonedWorkingFiles(folder);
             batch_.tidiedFolders.insert(folder);
         }
-        temp1_ = NewWorkingPath(folder, Mp3Extension);
-        temp2_ = NewWorkingPath(folder, Mp3Extension);
-        temp3_ = NewWorkingPath(folder, Mp3Extension);
+        temp1_ = NewWorkingPath(folder, LosslessExtension);
+        temp2_ = NewWorkingPath(folder, LosslessExtension);
+        temp3_ = NewWorkingPath(folder, LosslessExtension);
         finished_ = NewWorkingPath(folder, Mp3Extension);
     });
     const int bass = controls.BassAmount();
@@ -87,21 +89,25 @@ void FileConversion::ReadChoicesAndNames(BatchControls& controls)
         if (treble != 0)
             PlanPasses(TrebleEffect, treble, 128);
     });
+    // Only the file's last pass writes MP3; the passes before it hand each other lossless audio.
+    if (!passes_.isEmpty()) {
+        passes_.last().target = finished_;
+        passes_.last().output = PassOutput::Result;
+    }
 }
 
 void FileConversion::PlanPasses(const QString& effect, int amount, int line)
 {
-    // A second stage works on the first stage's result.
-    const bool afterStage = !passes_.isEmpty();
-    Handover handover = afterStage ? Handover::MoveStageResult : Handover::None;
-    QString source = afterStage ? temp3_ : inputPath_;
+    // A stage leaves its result in temp3, where a second stage finds it.
+    Handover handover = Handover::None;
+    QString source = passes_.isEmpty() ? inputPath_ : temp3_;
     const std::array<QStringList, 2> arguments = PassArguments(effect, amount);
     if (!arguments[0].isEmpty()) {
-        passes_.append({line, handover, source, temp1_, arguments[0], std::nullopt});
+        passes_.append({line, handover, source, temp1_, arguments[0], PassOutput::Working, std::nullopt});
         handover = Handover::CopyFirstPass;
         source = temp2_;
     }
-    passes_.append({line, handover, source, finished_, arguments[1], std::nullopt});
+    passes_.append({line, handover, source, temp3_, arguments[1], PassOutput::Working, std::nullopt});
 }
 
 void FileConversion::StartProbe()
@@ -151,13 +157,8 @@ void FileConversion::StartNextPass()
     const bool ready = batch_.procedure.Line(pass.line, [&] {
         if (pass.handover == Handover::CopyFirstPass)
             FsoCopyFile(temp1_, temp2_);
-        if (pass.handover == Handover::MoveStageResult) {
-            const QString error = RenameOver(finished_, temp3_);
-            if (!error.isEmpty())
-                failure_ = error;
-        }
     });
-    if (!ready || !failure_.isEmpty()) {
+    if (!ready) {
         Finish();
         return;
     }
@@ -165,7 +166,8 @@ void FileConversion::StartNextPass()
     child_ = new ChildProcess(this);
     connect(child_, &ChildProcess::Finished, this, &FileConversion::PassEnded);
     const ChildCommand sox{StagedSoxPath(),
-                           SoxPassArguments(pass.source, bitRate_, pass.target, pass.effect, pass.sampleRate), {}};
+                           SoxPassArguments(pass.source, bitRate_, pass.target, pass.effect, pass.output, pass.sampleRate),
+                           {}};
     if (child_->Start(sox) != 0) {
         failure_ = QStringLiteral("sox could not be started");
         Finish();

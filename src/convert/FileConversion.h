@@ -3,6 +3,7 @@
 #include "app/Dialogs.h"
 #include "convert/BatchInterfaces.h"
 #include "convert/ChildProcess.h"
+#include "convert/SoxCommandLine.h"
 
 #include <QList>
 #include <QObject>
@@ -51,8 +52,7 @@ private:
     // How a pass's source comes to be.
     enum class Handover {
         None,
-        CopyFirstPass,      // the stage's first pass result, handed over as a copy
-        MoveStageResult,    // the bass stage's result, moved aside for the treble stage
+        CopyFirstPass,  // the stage's first pass result, handed over as a copy
     };
     struct Pass {
         int line;  // the numbered line that reports a failure of this pass
@@ -60,6 +60,7 @@ private:
         QString source;
         QString target;
         QStringList effect;
+        PassOutput output;
         std::optional<int> sampleRate;
     };
 

@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr double LengthTolerance = 0.25;         // seconds, for delay and padding
+// Seconds, for the codec delay, the end padding and the last frame: up to 0.28 s at 8 kHz.
+constexpr double LengthTolerance = 0.3;
 constexpr double RelativeLengthTolerance = 0.005;
 
 struct Frame {

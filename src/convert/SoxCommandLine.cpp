@@ -1,7 +1,26 @@
 #include "convert/SoxCommandLine.h"
 
+#include <cmath>
+
 namespace {
 constexpr int LargestPassChange = 20;
+
+// An MP3's audio starts 1,105 samples late (the encoder's and the decoder's delay), so a result's
+// last samples fall into its last frame, and sox drops an MP3's last frame when no tag follows
+// it: unpadded, a result read again by sox would lack up to a frame of the song's end. One
+// frame of silence keeps it: 1,152 samples at the input's own rate, or, for a result resampled
+// to one of the rates below 32 kHz, whose frames hold 576 samples, the time of 576 samples at
+// that rate (the padding comes before the resampling).
+constexpr int FrameSamples = 1152;
+constexpr int LowRateFrameSamples = 576;
+
+QString EndPadding(std::optional<int> sampleRate)
+{
+    if (!sampleRate)
+        return QString::number(FrameSamples) + u's';
+    constexpr double Microseconds = 1e6;
+    return QString::number(std::ceil(LowRateFrameSamples * Microseconds / *sampleRate) / Microseconds, 'f', 6);
+}
 }  // namespace
 
 std::array<QStringList, 2> PassArguments(const QString& effect, int amount)
@@ -21,11 +40,15 @@ std::array<QStringList, 2> PassArguments(const QString& effect, int amount)
 }
 
 QStringList SoxPassArguments(const QString& source, const QString& bitRate, const QString& target,
-                             const QStringList& passArgument, std::optional<int> sampleRate)
+                             const QStringList& passArgument, PassOutput output, std::optional<int> sampleRate)
 {
     // Without --no-glob sox reads "[", "]", "?" and "*" in a name as a pattern of other files.
-    QStringList arguments{QStringLiteral("--no-glob"), QStringLiteral("-G"), source, QStringLiteral("-C"), bitRate};
+    QStringList arguments{QStringLiteral("--no-glob"), QStringLiteral("-G"), source};
+    if (output == PassOutput::Working)
+        return arguments << target << QStringLiteral("gain") << passArgument;
+    arguments << QStringLiteral("-C") << bitRate;
     if (sampleRate)
         arguments << QStringLiteral("-r") << QString::number(*sampleRate);
-    return arguments << target << QStringLiteral("gain") << passArgument;
+    return arguments << target << QStringLiteral("gain") << passArgument << QStringLiteral("pad") << QStringLiteral("0")
+                     << EndPadding(sampleRate);
 }

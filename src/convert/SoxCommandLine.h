@@ -15,8 +15,14 @@ inline const QString TrebleEffect = QStringLiteral("treble");
 // changes more than 20 dB, and the amounts add up to `amount`.
 std::array<QStringList, 2> PassArguments(const QString& effect, int amount);
 
-// The arguments of one sox pass: guard against clipping, read `source`, write `target` as MP3
-// at `bitRate` kbps, with gain and the pass's effect. With `sampleRate` the result is resampled
-// to it after the effect, for bit rates that the input's own rate cannot carry.
+// What a pass writes: a working file that the file's next pass reads, or the file's MP3 result.
+enum class PassOutput { Working, Result };
+
+// The arguments of one sox pass: guard against clipping, read `source`, write `target` with gain
+// and the pass's effect. A working file is sox's own lossless format, so a file goes through MP3
+// only once however many passes it takes. The result is MP3 at `bitRate` kbps, resampled to
+// `sampleRate` after the effect when the bit rate needs a lower rate, and ends in a little
+// silence so that it keeps its source's last samples.
 QStringList SoxPassArguments(const QString& source, const QString& bitRate, const QString& target,
-                             const QStringList& passArgument, std::optional<int> sampleRate = std::nullopt);
+                             const QStringList& passArgument, PassOutput output,
+                             std::optional<int> sampleRate = std::nullopt);

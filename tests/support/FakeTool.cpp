@@ -6,6 +6,9 @@
 #include <QList>
 #include <QStringList>
 
+const QString SoxTargetLine =
+    QStringLiteral("for argument in \"$@\"; do [ \"$argument\" = gain ] && break; target=$argument; done\n");
+
 void WriteScript(const QString& path, const QString& body)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

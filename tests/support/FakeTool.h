@@ -17,6 +17,10 @@ private:
     QByteArray oldPath_;
 };
 
+// A line of shell for sox stand-ins that sets $target to the file the run writes (the argument
+// before "gain").
+extern const QString SoxTargetLine;
+
 // A sox stand-in in `folder` that answers "-h" like the real one, appends each argument
 // vector to `logFile` (one argument a line, each run closed by a "--" line) and then runs
 // the real sox with it.
