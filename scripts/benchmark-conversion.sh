@@ -37,11 +37,10 @@ for round in $(seq 1 "$rounds"); do
     start=$(date +%s.%N)
     for input in "$work"/in/*.mp3; do
         name=$(basename "$input" .mp3)
-        sox -G "$input" -C 128 "$work/shell/${name}tmp4.mp3" gain bass +5
-        mv "$work/shell/${name}tmp4.mp3" "$work/shell/${name}tmp3.mp3"
-        sox -G "$work/shell/${name}tmp3.mp3" -C 128 "$work/shell/${name}tmp4.mp3" gain treble -5
+        sox --no-glob -G "$input" "$work/shell/${name}tmp3.sox" gain bass +5
+        sox --no-glob -G "$work/shell/${name}tmp3.sox" -C 128 "$work/shell/${name}tmp4.mp3" gain treble -5 pad 0 1152s
         mv "$work/shell/${name}tmp4.mp3" "$work/shell/$name.mp3"
-        rm -f "$work/shell/${name}tmp3.mp3"
+        rm -f "$work/shell/${name}tmp3.sox"
     done
     end=$(date +%s.%N)
     seconds=$(awk "BEGIN { printf \"%.3f\", $end - $start }")
