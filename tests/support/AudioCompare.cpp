@@ -20,7 +20,7 @@ double Decibels(double ratio)
 QList<float> DecodedSamples(const QString& path)
 {
     QProcess sox;
-    sox.start(QStringLiteral("sox"), {QStringLiteral("-V1"), path, QStringLiteral("-t"), QStringLiteral("f32"),
+    sox.start(QStringLiteral("sox"), {QStringLiteral("--no-glob"), QStringLiteral("-V1"), path, QStringLiteral("-t"), QStringLiteral("f32"),
                                       QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-")});
     if (!sox.waitForFinished(-1) || sox.exitStatus() != QProcess::NormalExit || sox.exitCode() != 0)
         qFatal("sox could not decode %s: %s", qPrintable(path), sox.readAllStandardError().constData());
