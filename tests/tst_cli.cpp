@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -95,7 +96,7 @@ QStringList ShellWords(const QString& line)
 // `runs` with each working file's name replaced by "work" and the number of its first appearance.
 QList<QStringList> WorkingNamesInOrder(QList<QStringList> runs)
 {
-    static const QRegularExpression workingName(QStringLiteral("/\\.brevanto-work-\\d+-\\d+\\.mp3$"));
+    static const QRegularExpression workingName(QStringLiteral("/\\.brevanto-work-\\d+-\\d+\\.(mp3|sox)$"));
     QStringList seen;
     for (QStringList& run : runs) {
         for (QString& word : run) {
@@ -405,7 +406,11 @@ void CliTest::interruptLeavesInputsUntouched()
         progress += process.readAllStandardError();
     }
     QVERIFY2(progress.contains("[1/3]"), progress.constData());
-    QTest::qWait(400);  // well inside the second file's passes
+    // Inside the second file's passes: a sox of it runs, reading or writing in the folder.
+    QElapsedTimer waiting;
+    waiting.start();
+    while (ProcessesMentioning(in).isEmpty() && waiting.elapsed() < 20000)
+        QTest::qWait(5);
     QCOMPARE(process.state(), QProcess::Running);
     QCOMPARE(::kill(wholeGroup ? -pid_t(process.processId()) : pid_t(process.processId()), SIGINT), 0);
     QVERIFY(process.waitForFinished(20000));

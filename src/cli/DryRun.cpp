@@ -32,12 +32,12 @@ QList<QStringList> PlannedSoxRuns(const BatchControls& controls, int index, Batc
     QString bitRate;
     if (controls.BitrateIndex() > 0)
         bitRate = GetBitrateCombo(controls.BitrateText(), input, progress, dialogs);
-    // Two hand-over files, the first stage's result and the latest result, named in the order
-    // the batch names them; the input's own rate is probed after that.
+    // Two hand-over files, the first stage's result and the MP3 result, named in the order the
+    // batch names them; the input's own rate is probed after that.
     const QString folder = FolderOfPath(OutputPath(resultFolder, input));
     QStringList working;
-    for (int i = 0; i < 4; ++i)
-        working.append(NewWorkingPath(folder, Mp3Extension));
+    for (const QString& extension : {WorkingAudioExtension, WorkingAudioExtension, WorkingAudioExtension, Mp3Extension})
+        working.append(NewWorkingPath(folder, extension));
     if (bitRate.isEmpty())
         bitRate = GetBitrateOfMP3(input, progress, dialogs);
     std::optional<int> sampleRate;
@@ -45,25 +45,33 @@ QList<QStringList> PlannedSoxRuns(const BatchControls& controls, int index, Batc
         sampleRate = LowBitrateSampleRate(bitRate.toInt(), format->sampleRate, format->channels);
     const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
 
-    QList<QStringList> runs;
-    QString source = input;
-    const auto stage = [&](const QString& effect, int amount, bool lastStage) {
-        const std::array<QStringList, 2> passes = PassArguments(effect, amount);
-        if (!passes[0].isEmpty()) {
-            runs.append(QStringList{sox} + SoxPassArguments(source, bitRate, working.at(0), passes[0]));
+    // Each pass as its source, target and effect; a stage leaves its result in the third working
+    // file, where a second stage finds it.
+    QList<QStringList> passes;
+    const auto stage = [&](const QString& effect, int amount) {
+        QString source = passes.isEmpty() ? input : working.at(2);
+        const std::array<QStringList, 2> arguments = PassArguments(effect, amount);
+        if (!arguments[0].isEmpty()) {
+            passes.append(QStringList{source, working.at(0)} + arguments[0]);
             source = working.at(1);
         }
-        runs.append(QStringList{sox} + SoxPassArguments(source, bitRate, working.at(3), passes[1],
-                                                         lastStage ? sampleRate : std::nullopt));
-        // A later stage works on this stage's result, moved aside.
-        source = working.at(2);
+        passes.append(QStringList{source, working.at(2)} + arguments[1]);
     };
-    const int bass = controls.BassAmount();
-    const int treble = controls.TrebleAmount();
-    if (bass != 0)
-        stage(BassEffect, bass, treble == 0);
-    if (treble != 0)
-        stage(TrebleEffect, treble, true);
+    if (controls.BassAmount() != 0)
+        stage(BassEffect, controls.BassAmount());
+    if (controls.TrebleAmount() != 0)
+        stage(TrebleEffect, controls.TrebleAmount());
+
+    // Only the last pass writes MP3.
+    QList<QStringList> runs;
+    for (qsizetype i = 0; i < passes.size(); ++i) {
+        const QStringList& pass = passes.at(i);
+        const QStringList effect = pass.mid(2);
+        runs.append(QStringList{sox}
+                    + (i == passes.size() - 1
+                           ? SoxPassArguments(pass.at(0), bitRate, working.at(3), effect, PassOutput::Result, sampleRate)
+                           : SoxPassArguments(pass.at(0), bitRate, pass.at(1), effect, PassOutput::Working)));
+    }
     return runs;
 }
 

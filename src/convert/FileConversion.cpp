@@ -20,8 +20,6 @@
 
 namespace {
 const QString Mp3Extension = QStringLiteral(".mp3");
-// sox's own format: what its effects compute, bit for bit, and no length limit.
-const QString LosslessExtension = QStringLiteral(".sox");
 const QString ProbeExtension = QStringLiteral(".txt");
 }  // namespace
 
@@ -74,9 +72,9 @@ void FileConversion::ReadChoicesAndNames(BatchControls& controls)
             RemoveAbandonedWorkingFiles(folder);
             batch_.tidiedFolders.insert(folder);
         }
-        temp1_ = NewWorkingPath(folder, LosslessExtension);
-        temp2_ = NewWorkingPath(folder, LosslessExtension);
-        temp3_ = NewWorkingPath(folder, LosslessExtension);
+        temp1_ = NewWorkingPath(folder, WorkingAudioExtension);
+        temp2_ = NewWorkingPath(folder, WorkingAudioExtension);
+        temp3_ = NewWorkingPath(folder, WorkingAudioExtension);
         finished_ = NewWorkingPath(folder, Mp3Extension);
     });
     const int bass = controls.BassAmount();

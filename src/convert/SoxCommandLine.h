@@ -18,6 +18,10 @@ std::array<QStringList, 2> PassArguments(const QString& effect, int amount);
 // What a pass writes: a working file that the file's next pass reads, or the file's MP3 result.
 enum class PassOutput { Working, Result };
 
+// The extension of a working file between passes: sox's own format, which holds what its
+// effects compute bit for bit and has no length limit.
+inline const QString WorkingAudioExtension = QStringLiteral(".sox");
+
 // The arguments of one sox pass: guard against clipping, read `source`, write `target` with gain
 // and the pass's effect. A working file is sox's own lossless format, so a file goes through MP3
 // only once however many passes it takes. The result is MP3 at `bitRate` kbps, resampled to
