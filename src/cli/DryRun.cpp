@@ -4,6 +4,7 @@
 #include "convert/LowBitrateSampleRate.h"
 #include "convert/Mp3StreamFormat.h"
 #include "convert/OutputNames.h"
+#include "convert/PassPlan.h"
 #include "convert/SoxCommandLine.h"
 #include "convert/WorkingFiles.h"
 #include "platform/PathUtils.h"
@@ -45,33 +46,11 @@ QList<QStringList> PlannedSoxRuns(const BatchControls& controls, int index, Batc
         sampleRate = LowBitrateSampleRate(bitRate.toInt(), format->sampleRate, format->channels);
     const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
 
-    // Each pass as its source, target and effect; a stage leaves its result in the third working
-    // file, where a second stage finds it.
-    QList<QStringList> passes;
-    const auto stage = [&](const QString& effect, int amount) {
-        QString source = passes.isEmpty() ? input : working.at(2);
-        const std::array<QStringList, 2> arguments = PassArguments(effect, amount);
-        if (!arguments[0].isEmpty()) {
-            passes.append(QStringList{source, working.at(0)} + arguments[0]);
-            source = working.at(1);
-        }
-        passes.append(QStringList{source, working.at(2)} + arguments[1]);
-    };
-    if (controls.BassAmount() != 0)
-        stage(BassEffect, controls.BassAmount());
-    if (controls.TrebleAmount() != 0)
-        stage(TrebleEffect, controls.TrebleAmount());
-
-    // Only the last pass writes MP3.
     QList<QStringList> runs;
-    for (qsizetype i = 0; i < passes.size(); ++i) {
-        const QStringList& pass = passes.at(i);
-        const QStringList effect = pass.mid(2);
-        runs.append(QStringList{sox}
-                    + (i == passes.size() - 1
-                           ? SoxPassArguments(pass.at(0), bitRate, working.at(3), effect, PassOutput::Result, sampleRate)
-                           : SoxPassArguments(pass.at(0), bitRate, pass.at(1), effect, PassOutput::Working)));
-    }
+    for (const PlannedPass& pass : PlanPasses(input, controls.BassAmount(), controls.TrebleAmount(),
+                                              {working.at(0), working.at(1), working.at(2), working.at(3)}))
+        runs.append(QStringList{sox} + SoxPassArguments(pass.source, bitRate, pass.target, pass.effect, pass.output,
+                                                        pass.output == PassOutput::Result ? sampleRate : std::nullopt));
     return runs;
 }
 

@@ -6,6 +6,7 @@
 #include "convert/LowBitrateSampleRate.h"
 #include "convert/Mp3StreamFormat.h"
 #include "convert/OutputNames.h"
+#include "convert/PassPlan.h"
 #include "convert/ResultPromotion.h"
 #include "convert/SoxCommandLine.h"
 #include "convert/ToolDeployment.h"
@@ -19,6 +20,12 @@
 #include <QTimer>
 
 namespace {
+// The numbered line of the stage a pass belongs to, which reports its failures.
+int StageLine(const PlannedPass& pass)
+{
+    return pass.trebleStage ? 128 : 126;
+}
+
 const QString Mp3Extension = QStringLiteral(".mp3");
 const QString ProbeExtension = QStringLiteral(".txt");
 }  // namespace
@@ -79,33 +86,7 @@ void FileConversion::ReadChoicesAndNames(BatchControls& controls)
     });
     const int bass = controls.BassAmount();
     const int treble = controls.TrebleAmount();
-    procedure.Line(126, [&] {
-        if (bass != 0)
-            PlanPasses(BassEffect, bass, 126);
-    });
-    procedure.Line(128, [&] {
-        if (treble != 0)
-            PlanPasses(TrebleEffect, treble, 128);
-    });
-    // Only the file's last pass writes MP3; the passes before it hand each other lossless audio.
-    if (!passes_.isEmpty()) {
-        passes_.last().target = finished_;
-        passes_.last().output = PassOutput::Result;
-    }
-}
-
-void FileConversion::PlanPasses(const QString& effect, int amount, int line)
-{
-    // A stage leaves its result in temp3, where a second stage finds it.
-    Handover handover = Handover::None;
-    QString source = passes_.isEmpty() ? inputPath_ : temp3_;
-    const std::array<QStringList, 2> arguments = PassArguments(effect, amount);
-    if (!arguments[0].isEmpty()) {
-        passes_.append({line, handover, source, temp1_, arguments[0], PassOutput::Working, std::nullopt});
-        handover = Handover::CopyFirstPass;
-        source = temp2_;
-    }
-    passes_.append({line, handover, source, temp3_, arguments[1], PassOutput::Working, std::nullopt});
+    procedure.Line(126, [&] { passes_ = PlanPasses(inputPath_, bass, treble, {temp1_, temp2_, temp3_, finished_}); });
 }
 
 void FileConversion::StartProbe()
@@ -144,16 +125,14 @@ void FileConversion::StartNextPass()
         // full band.
         if (const std::optional<Mp3StreamFormat> format = ReadMp3StreamFormat(inputPath_))
             sampleRate_ = LowBitrateSampleRate(bitRate_.toInt(), format->sampleRate, format->channels);
-        if (!passes_.isEmpty())
-            passes_.last().sampleRate = sampleRate_;
     }
     if (!failure_.isEmpty() || nextPass_ >= passes_.size()) {
         Finish();
         return;
     }
-    const Pass& pass = passes_.at(nextPass_);
-    const bool ready = batch_.procedure.Line(pass.line, [&] {
-        if (pass.handover == Handover::CopyFirstPass)
+    const PlannedPass& pass = passes_.at(nextPass_);
+    const bool ready = batch_.procedure.Line(StageLine(pass), [&] {
+        if (pass.copiesFirstPass)
             FsoCopyFile(temp1_, temp2_);
     });
     if (!ready) {
@@ -164,7 +143,8 @@ void FileConversion::StartNextPass()
     child_ = new ChildProcess(this);
     connect(child_, &ChildProcess::Finished, this, &FileConversion::PassEnded);
     const ChildCommand sox{StagedSoxPath(),
-                           SoxPassArguments(pass.source, bitRate_, pass.target, pass.effect, pass.output, pass.sampleRate),
+                           SoxPassArguments(pass.source, bitRate_, pass.target, pass.effect, pass.output,
+                                            pass.output == PassOutput::Result ? sampleRate_ : std::nullopt),
                            {}};
     if (child_->Start(sox) != 0) {
         failure_ = QStringLiteral("sox could not be started");
@@ -176,7 +156,7 @@ void FileConversion::PassEnded()
 {
     if (ended_)
         return;
-    const Pass& pass = passes_.at(nextPass_);
+    const PlannedPass& pass = passes_.at(nextPass_);
     const int status = child_->Result();
     const QByteArray errors = child_->ErrorOutput();
     if (status != 0 || !SoxFailLine(errors).isEmpty())

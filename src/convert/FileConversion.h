@@ -3,6 +3,7 @@
 #include "app/Dialogs.h"
 #include "convert/BatchInterfaces.h"
 #include "convert/ChildProcess.h"
+#include "convert/PassPlan.h"
 #include "convert/SoxCommandLine.h"
 
 #include <QList>
@@ -49,25 +50,9 @@ signals:
     void Finished();
 
 private:
-    // How a pass's source comes to be.
-    enum class Handover {
-        None,
-        CopyFirstPass,  // the stage's first pass result, handed over as a copy
-    };
-    struct Pass {
-        int line;  // the numbered line that reports a failure of this pass
-        Handover handover;
-        QString source;
-        QString target;
-        QStringList effect;
-        PassOutput output;
-        std::optional<int> sampleRate;
-    };
-
     void ReadChoicesAndNames(BatchControls& controls);
     void StartProbe();
     void ProbeEnded();
-    void PlanPasses(const QString& effect, int amount, int line);
     void StartNextPass();
     void PassEnded();
     void Finish();
@@ -85,7 +70,7 @@ private:
     bool replacesInput_ = false;
     QString temp1_, temp2_, temp3_, finished_;
     QString probeOutput_;
-    QList<Pass> passes_;
+    QList<PlannedPass> passes_;
     int nextPass_ = 0;
     QString failure_;  // why the file could not be converted; empty while all is well
     ChildProcess* child_ = nullptr;

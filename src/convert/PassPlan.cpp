@@ -1,0 +1,32 @@
+#include "convert/PassPlan.h"
+
+namespace {
+void PlanStage(QList<PlannedPass>& passes, const QString& inputPath, const QString& effect, int amount,
+               const WorkingNames& names)
+{
+    const bool trebleStage = effect == TrebleEffect;
+    QString source = passes.isEmpty() ? inputPath : names.stageResult;
+    const std::array<QStringList, 2> arguments = PassArguments(effect, amount);
+    bool copiesFirstPass = false;
+    if (!arguments[0].isEmpty()) {
+        passes.append({trebleStage, false, source, names.firstPass, arguments[0], PassOutput::Working});
+        copiesFirstPass = true;
+        source = names.handover;
+    }
+    passes.append({trebleStage, copiesFirstPass, source, names.stageResult, arguments[1], PassOutput::Working});
+}
+}  // namespace
+
+QList<PlannedPass> PlanPasses(const QString& inputPath, int bass, int treble, const WorkingNames& names)
+{
+    QList<PlannedPass> passes;
+    if (bass != 0)
+        PlanStage(passes, inputPath, BassEffect, bass, names);
+    if (treble != 0)
+        PlanStage(passes, inputPath, TrebleEffect, treble, names);
+    if (!passes.isEmpty()) {
+        passes.last().target = names.result;
+        passes.last().output = PassOutput::Result;
+    }
+    return passes;
+}

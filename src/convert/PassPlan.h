@@ -1,0 +1,32 @@
+#pragma once
+
+#include "convert/SoxCommandLine.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The four working files of one file: the first pass of a stage writes `firstPass`, which is
+// handed to the second pass as a copy, `handover`; a stage leaves its result in `stageResult`,
+// where a second stage finds it; the last pass writes the MP3 `result`.
+struct WorkingNames {
+    QString firstPass;
+    QString handover;
+    QString stageResult;
+    QString result;
+};
+
+// One sox run of a file.
+struct PlannedPass {
+    bool trebleStage = false;
+    bool copiesFirstPass = false;  // `handover` is made from `firstPass` before the run
+    QString source;
+    QString target;
+    QStringList effect;
+    PassOutput output = PassOutput::Working;
+};
+
+// The passes of the bass stage, then of the treble stage (a stage whose amount is 0 has none),
+// in the order they run. Only the last pass writes MP3; the ones before it hand each other
+// lossless audio.
+QList<PlannedPass> PlanPasses(const QString& inputPath, int bass, int treble, const WorkingNames& names);
