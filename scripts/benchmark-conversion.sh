@@ -8,11 +8,9 @@ build_dir=${1:-$source_dir/build-bench}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cmake -S "$source_dir" -B "$build_dir" -G Ninja -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build_dir" --target brevanto_core >/dev/null
-g++ -std=c++20 -O2 -fPIC -I"$source_dir/src" -I"$source_dir/tests/support" \
-    "$source_dir/scripts/benchmark/BatchBenchmark.cpp" "$build_dir/src/libbrevanto_core.a" \
-    $(pkg-config --cflags --libs Qt6Core taglib) -o "$work/batch-benchmark"
+cmake -S "$source_dir" -B "$build_dir" -G Ninja -DBUILD_TESTING=ON >/dev/null
+cmake --build "$build_dir" --target batch-benchmark >/dev/null
+benchmark="$build_dir/scripts/benchmark/batch-benchmark"
 
 mkdir -p "$work/in" "$work/engine" "$work/shell"
 echo "making 20 test files of 30 seconds..."
@@ -29,7 +27,7 @@ shell=""
 for round in $(seq 1 "$rounds"); do
     rm -rf "$work/engine" "$work/shell"
     mkdir -p "$work/engine" "$work/shell"
-    "$work/batch-benchmark" "$work/engine/" 5 -5 "128 kbps" "$work"/in/*.mp3 > "$work/engine.txt"
+    "$benchmark" "$work/engine/" 5 -5 "128 kbps" "$work"/in/*.mp3 > "$work/engine.txt"
     seconds=$(sed -n 's/^engine seconds: //p' "$work/engine.txt")
     echo "round $round: engine $seconds s, of which its own processor time $(sed -n "s/^engine's own processor seconds: //p" "$work/engine.txt") s ($(head -1 "$work/engine.txt"))"
     engine=$(awk "BEGIN { e = \"$engine\"; print (e == \"\" || $seconds < e + 0) ? $seconds : e }")
