@@ -38,6 +38,7 @@ void BatchTagsTest::resultKeepsEveryTagOfItsInput()
     WriteFullTagSet(input, version);
     const QList<QByteArray> frames = RenderedId3v2Frames(input);
     const QByteArray id3v1 = RenderedId3v1(input);
+    const QByteArray inputAudio = AudioBytes(input);
 
     ListedControls controls;
     controls.bass = 5;
@@ -47,7 +48,8 @@ void BatchTagsTest::resultKeepsEveryTagOfItsInput()
     controls.files = {input};
     QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
     const QString output = controls.folder + QStringLiteral("Ünïcødé.mp3");
-    QVERIFY(AudioBytes(output) != AudioBytes(mode == QStringLiteral("folder") ? input : QString()));
+    QVERIFY(!AudioBytes(output).isEmpty());
+    QVERIFY(AudioBytes(output) != inputAudio);
     QCOMPARE(Id3v2Version(output), version);
     QCOMPARE(RenderedId3v2Frames(output), frames);
     QCOMPARE(RenderedId3v1(output), id3v1);
