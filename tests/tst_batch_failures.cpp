@@ -244,7 +244,7 @@ void BatchFailuresTest::aListThatShrankIsReportedAndTheBatchGoesOn()
     controls.folder = environment.Path(QStringLiteral("out/"));
     controls.files = {input};
     QCOMPARE(RunBatch(controls),
-             (QStringList{QStringLiteral("Invalid procedure call or argument\r\nin Brevanto2021/08/31.Form1.PushButton2_Click "
+             (QStringList{QStringLiteral("Subscript out of range\r\nin Brevanto2021/08/31.Form1.PushButton2_Click "
                                          "at line 112\r\rPlease email screenshot of this message to support@brevanto.com"),
                           QStringLiteral("Done.")}));
     QCOMPARE(FilesIn(controls.folder), QStringList{QStringLiteral("song.mp3")});

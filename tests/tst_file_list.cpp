@@ -1,5 +1,7 @@
 #include "TestEnvironment.h"
 #include "TestWindow.h"
+#include "convert/BatchInterfaces.h"
+#include "platform/ApplicationError.h"
 
 #include <QPushButton>
 #include <QScrollBar>
@@ -54,6 +56,7 @@ private slots:
     void dragAfterItsEntryWasRemovedDoesNothing();
     void swapsScrollAtTheScreenThresholds_data();
     void swapsScrollAtTheScreenThresholds();
+    void entriesPastEitherEndAreOutOfRange();
 
 private:
     std::unique_ptr<TestEnvironment> environment_;
@@ -234,6 +237,22 @@ void FileListTest::swapsScrollAtTheScreenThresholds()
     if (shownRow >= 0)
         QCOMPARE(IsShown(list_, shownRow), scrolls);
     QTest::mouseRelease(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, hoverRow));
+}
+
+void FileListTest::entriesPastEitherEndAreOutOfRange()
+{
+    // What the batch reads when the list shrank under it.
+    Fill({"/m/1.mp3"});
+    const BatchControls& controls = *window_->form;
+    QCOMPARE(controls.FileText(1), QStringLiteral("/m/1.mp3"));
+    for (const int index : {0, 2}) {
+        try {
+            controls.FileText(index);
+            QFAIL(qPrintable(QStringLiteral("entry %1 was read").arg(index)));
+        } catch (const ApplicationError& error) {
+            QCOMPARE(error.Description(), ErrorText::SubscriptOutOfRange);
+        }
+    }
 }
 
 QTEST_MAIN(FileListTest)

@@ -15,7 +15,7 @@ public:
     virtual bool SaveBesideOriginalSelected() const = 0; // Option2
     virtual QString OutputFolderText() const = 0;        // Text1
     virtual int FileCount() const = 0;
-    // The text of entry `index` (1-based); throws ApplicationError past the end of the list.
+    // The text of entry `index` (1-based); throws ApplicationError(ErrorText::SubscriptOutOfRange) past the end.
     virtual QString FileText(int index) const = 0;
 };
 

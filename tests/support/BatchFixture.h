@@ -28,7 +28,7 @@ struct ListedControls : BatchControls {
     QString FileText(int index) const override
     {
         if (index < 1 || index > files.size())
-            throw ApplicationError(ErrorText::InvalidArgument);
+            throw ApplicationError(ErrorText::SubscriptOutOfRange);
         return files.at(index - 1);
     }
 };
