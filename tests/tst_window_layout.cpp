@@ -18,23 +18,50 @@ private slots:
 
 void WindowLayoutTest::controlsStandWhereTheLayoutPutsThem_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
-    QTest::newRow("list") << "ListView1" << QRect(8, 8, 520, 169);
-    QTest::newRow("start") << "PushButton2" << QRect(8, 544, 520, 27);
-    QTest::newRow("progress") << "ProgressBar1" << QRect(8, 579, 520, 27);
-    QTest::newRow("browse") << "PushButton7" << QRect(400, 20, 40, 23);
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("twips");  // left, top, width, height within the parent
+    const auto row = [](const char* name, const char* parent, int left, int top, int width, int height) {
+        QTest::newRow(name) << QString::fromLatin1(parent) << QRect(left, top, width, height);
+    };
+    row("Command1", "Form1", -720, 2640, 615, 495);
+    row("ListView1", "Form1", 120, 120, 7800, 2535);
+    row("ProgressBar1", "Form1", 120, 8680, 7800, 405);
+    row("PushButton1", "Form1", 120, 2750, 3840, 405);
+    row("PushButton3", "Form1", 4080, 2750, 3840, 405);
+    row("PushButton2", "Form1", 120, 8160, 7800, 405);
+    row("PushButton4", "Form1", 120, 3260, 3840, 405);
+    row("PushButton5", "Form1", 4080, 3260, 3840, 405);
+    row("Frame3", "Form1", 120, 3705, 7800, 765);
+    row("Slider1", "Frame3", 1200, 240, 5400, 480);
+    row("Label1", "Frame3", 240, 300, 825, 225);
+    row("Label2", "Frame3", 6720, 300, 750, 225);
+    row("Frame4", "Form1", 120, 5370, 7800, 800);
+    row("Combo1", "Frame4", 240, 300, 7320, 345);
+    row("Frame5", "Form1", 120, 4545, 7800, 765);
+    row("Slider2", "Frame5", 1200, 240, 5400, 480);
+    row("Label3", "Frame5", 6720, 300, 750, 225);
+    row("Label4", "Frame5", 240, 300, 825, 225);
+    row("Frame2", "Form1", 120, 6230, 7800, 1815);
+    row("Option1", "Frame2", 240, 300, 3615, 255);
+    row("Option2", "Frame2", 240, 1410, 3615, 255);
+    row("Frame1", "Frame2", 480, 510, 6840, 810);
+    row("Text1", "Frame1", 240, 300, 5670, 345);
+    row("PushButton7", "Frame1", 6000, 300, 600, 345);
 }
 
 void WindowLayoutTest::controlsStandWhereTheLayoutPutsThem()
 {
-    QFETCH(QString, name);
-    QFETCH(QRect, geometry);
+    QFETCH(QString, parent);
+    QFETCH(QRect, twips);
+    const auto pixels = [](int value) { return qRound(value / 15.0); };
     TestEnvironment environment;
     TestWindow window;
     window.Start();
     QCOMPARE(window.form->size(), QSize(536, 613));
-    QCOMPARE(window.Find<QWidget>(name)->geometry(), geometry);
+    const QWidget* control = window.Find<QWidget>(QString::fromLatin1(QTest::currentDataTag()));
+    QCOMPARE(control->parentWidget()->objectName(), parent);
+    QCOMPARE(control->geometry(), QRect(pixels(twips.left()), pixels(twips.top()), pixels(twips.width()),
+                                        pixels(twips.height())));
 }
 
 void WindowLayoutTest::captionsFontsTabOrderAndHint()

@@ -20,7 +20,7 @@ constexpr int TwipsPerPixel = 15;
 // A position and size given in twips, as the window's layout is drawn up.
 QRect Twips(int left, int top, int width, int height)
 {
-    const auto px = [](int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; };
+    const auto px = [](int twips) { return qRound(double(twips) / TwipsPerPixel); };
     return {px(left), px(top), px(width), px(height)};
 }
 
