@@ -1,9 +1,7 @@
-#include "BatchFixture.h"
 #include "FakeTool.h"
 #include "TestEnvironment.h"
 #include "TestWindow.h"
 #include "app/CaptionProgressBar.h"
-#include "convert/BatchConversion.h"
 #include "convert/ToolDeployment.h"
 #include "filelist/FileListView.h"
 #include "platform/PrivateTempFolder.h"
@@ -70,6 +68,25 @@ void Press(TestWindow& window)
 {
     window.Find<QPushButton>(QStringLiteral("PushButton2"))->click();
 }
+
+// What the window shows while it works: every caption and value its bar is given, and for
+// every caption whether the window showed the hourglass then.
+class WindowWatch : public QObject {
+public:
+    explicit WindowWatch(TestWindow& window)
+    {
+        auto* bar = window.Find<CaptionProgressBar>(QStringLiteral("ProgressBar1"));
+        connect(bar, &CaptionProgressBar::CaptionSet, this, [this, &window](const QString& caption) {
+            captions.append(caption);
+            busy.append(window.form->IsBusy());
+        });
+        connect(bar, &CaptionProgressBar::ExactValueSet, this, [this](double value) { values.append(value); });
+    }
+
+    QStringList captions;
+    QList<bool> busy;
+    QList<double> values;
+};
 }  // namespace
 
 class BatchWindowTest : public QObject {
@@ -139,15 +156,15 @@ void BatchWindowTest::fourFileBatchShowsItsProgressAndLeavesOnlyFfmpeg()
     choices.files = Tones(environment, {"a.mp3", "b.mp3", "c.mp3", "d.mp3"});
     StartWith(window, choices);
 
-    // The window's own controls and bar, watched on their way.
-    RecordingProgress progress(window.form.get());
-    BatchConversion(*window.form, progress, window.dialogs, window.form->ApplicationTitle()).PushButton2_Click();
+    WindowWatch watch(window);
+    Press(window);
 
     QCOMPARE(window.dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
-    QCOMPARE(progress.values, (QList<double>{25, 50, 75, 100, 0}));
-    QCOMPARE(progress.pointers, (QList<bool>{true, true, true, true, true, false}));
-    QCOMPARE(progress.captions, (QStringList{"Processing: a.mp3", "Processing: b.mp3", "Processing: c.mp3",
-                                             "Processing: d.mp3", "Progress Bar"}));
+    QCOMPARE(watch.values, (QList<double>{25, 50, 75, 100, 0}));
+    // The hourglass stays until the batch is over; its closing caption comes with the arrow.
+    QCOMPARE(watch.busy, QList<bool>(watch.busy.size() - 1, true) << false);
+    QCOMPARE(watch.captions, (QStringList{"Processing: a.mp3", "Processing: b.mp3", "Processing: c.mp3",
+                                          "Processing: d.mp3", "Progress Bar"}));
     auto* bar = window.Find<CaptionProgressBar>(QStringLiteral("ProgressBar1"));
     QCOMPARE(bar->Caption(), QStringLiteral("Progress Bar"));
     QCOMPARE(bar->ExactValue(), 0.0);

@@ -15,10 +15,12 @@ void CaptionProgressBar::SetCaption(const QString& caption)
 {
     caption_ = caption;
     update();
+    emit CaptionSet(caption);
 }
 
 void CaptionProgressBar::SetExactValue(double value)
 {
     exactValue_ = value;
     setValue(static_cast<int>(std::clamp(std::floor(value), 0.0, 100.0)));
+    emit ExactValueSet(value);
 }

@@ -16,6 +16,11 @@ public:
     double ExactValue() const { return exactValue_; }
     void SetExactValue(double value);
 
+signals:
+    // Every caption and value as it is set, also one that repeats what the bar shows.
+    void CaptionSet(const QString& caption);
+    void ExactValueSet(double value);
+
 private:
     QString caption_;
     double exactValue_ = 0;
