@@ -1,13 +1,16 @@
 #include "BatchFixture.h"
+#include "FolderTree.h"
 #include "TestEnvironment.h"
 #include "convert/Shell32.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -116,11 +119,27 @@ void ProcessRunnerTest::valueStepsFollowTheWorkedTable()
 
 void ProcessRunnerTest::longChildCountsBehindTheLabelAfterFiveSeconds()
 {
+    // The child runs until the count has gone on for a few cycles, however slow the machine.
+    TestEnvironment environment;
+    const QString stop = environment.Path(QStringLiteral("stop"));
     RecordingProgress bar;
-    QCOMPARE(RunAndWaitWithProgress(Shell(QStringLiteral("sleep 5.4")), &bar, QStringLiteral("Processing: a.mp3"), 25,
-                                    4),
+    QElapsedTimer clock;
+    qint64 firstCountAt = -1;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (firstCountAt < 0 && !bar.captions.isEmpty())
+            firstCountAt = clock.elapsed();
+        if (bar.captions.size() >= 3)
+            MakeFile(stop);
+    });
+    watch.start(10);
+    clock.start();
+    QCOMPARE(RunAndWaitWithProgress(Shell(QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done").arg(stop)), &bar,
+                                    QStringLiteral("Processing: a.mp3"), 25, 4),
              0);
-    QVERIFY2(bar.captions.size() >= 2, qPrintable(bar.captions.join(u'|')));
+    // Fifty cycles of 100 ms pass before the count shows; a slow machine only makes them longer.
+    QVERIFY2(firstCountAt >= 4900, qPrintable(QString::number(firstCountAt)));
+    QVERIFY2(bar.captions.size() >= 4, qPrintable(bar.captions.join(u'|')));
     QCOMPARE(bar.captions.first(), QStringLiteral("Processing: a.mp3, Please wait.. 0"));
     for (qsizetype i = 0; i + 1 < bar.captions.size(); ++i)
         QCOMPARE(bar.captions.at(i), QStringLiteral("Processing: a.mp3, Please wait.. %1").arg(i));
@@ -133,19 +152,34 @@ void ProcessRunnerTest::windowEventsRunWhileTheChildRuns()
     bool handled = false;
     QTimer::singleShot(50, this, [&] { handled = true; });
     RecordingProgress bar;
-    RunAndWait(Shell(QStringLiteral("sleep 0.4")), bar);
+    // A second leaves room for four cycles even when each one runs long.
+    RunAndWait(Shell(QStringLiteral("sleep 1")), bar);
     QVERIFY(handled);
-    QVERIFY(bar.captions.size() >= 4);
+    QVERIFY2(bar.captions.size() >= 4, qPrintable(bar.captions.join(u'|')));
 }
 
 void ProcessRunnerTest::runnerWakesAsSoonAsTheChildEnds()
 {
-    // Sleeping out every 100 ms cycle would take at least a second for ten quick children.
+    // A runner that slept out its 100 ms cycle would add most of a cycle to a quick child; one
+    // that wakes at the child's end costs what starting the child costs anyway. Runs with and
+    // without the runner take turns, so a load on the machine weighs on both alike, and the
+    // median leaves out a run that the machine held up.
+    const ChildCommand quick{QStringLiteral("true"), {}, {}};
+    QList<double> added;
     QElapsedTimer clock;
-    clock.start();
-    for (int run = 0; run < 10; ++run)
-        RunAndWaitWithProgress({QStringLiteral("true"), {}, {}}, nullptr, QString(), 0, 1);
-    QVERIFY2(clock.elapsed() < 900, qPrintable(QString::number(clock.elapsed())));
+    for (int run = 0; run < 11; ++run) {
+        clock.start();
+        QProcess plain;
+        plain.start(quick.program, quick.arguments);
+        QVERIFY(plain.waitForFinished(-1));
+        const qint64 plainNanoseconds = clock.nsecsElapsed();
+        clock.start();
+        QCOMPARE(RunAndWaitWithProgress(quick, nullptr, QString(), 0, 1), 0);
+        added.append((clock.nsecsElapsed() - plainNanoseconds) / 1e6);
+    }
+    std::sort(added.begin(), added.end());
+    const double median = added.at(added.size() / 2);
+    QVERIFY2(median < 50, qPrintable(QStringLiteral("the runner added %1 ms to a quick child").arg(median)));
 }
 
 void ProcessRunnerTest::aChildEndsWhenAskedAndWhenItsOwnerGoes()
