@@ -11,14 +11,6 @@
 namespace {
 const QString Title = QStringLiteral("Brevanto");
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write(bytes);
-}
-
 void MakeTone(const QString& path)
 {
     MakeMp3(path, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")});
@@ -124,9 +116,9 @@ void BatchFailuresTest::failedRunsAreNeverReportedAsSuccess()
     const QString input = environment.Path(QStringLiteral("in/song.mp3"));
     MakeTone(input);
     const QByteArray original = Contents(input);
-    WriteScript(environment.Path(QStringLiteral("bin/sox")),
-                QStringLiteral("if [ \"$1\" = -h ]; then exec /usr/bin/sox -h; fi\n") + SoxTargetLine + soxBody);
-    const PathPrepend path(environment.Root() + QStringLiteral("/bin"));
+    const QString bin = environment.Path(QStringLiteral("bin"));
+    WriteFakeSox(bin, soxBody);
+    const PathPrepend path(bin);
 
     for (const bool inPlace : {false, true}) {
         ListedControls controls;

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -26,13 +25,6 @@ QStringList RunBatchWithJobs(BatchControls& controls, int jobs, BatchConversion*
     return dialogs.MessageTexts();
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // Every file's bytes in `folder`, hidden ones included, by name.
 QMap<QString, QByteArray> FolderContents(const QString& folder)
 {
@@ -46,11 +38,7 @@ QMap<QString, QByteArray> FolderContents(const QString& folder)
 // runs the real sox in between.
 void WriteCountingSox(const QString& folder, const QString& log)
 {
-    const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
-    WriteScript(folder + QStringLiteral("/sox"), QStringLiteral("if [ \"$1\" = -h ]; then exec '%1' -h; fi\n"
-                                                                "echo + >> '%2'\n'%1' \"$@\"\nstatus=$?\n"
-                                                                "echo - >> '%2'\nexit $status")
-                                                     .arg(sox, log));
+    WriteFakeSox(folder, QStringLiteral("echo + >> '%1'\n\"$sox\" \"$@\"\nstatus=$?\necho - >> '%1'\nexit $status").arg(log));
 }
 
 // The most conversions the log shows running at once.

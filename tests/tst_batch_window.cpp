@@ -1,4 +1,5 @@
 #include "FakeTool.h"
+#include "FolderTree.h"
 #include "TestEnvironment.h"
 #include "TestWindow.h"
 #include "app/CaptionProgressBar.h"
@@ -178,10 +179,7 @@ void BatchWindowTest::aSecondPressDuringABatchDoesNothing()
     TestEnvironment environment;
     const QString log = environment.Path(QStringLiteral("sox.log"));
     const QString bin = environment.Path(QStringLiteral("bin"));
-    WriteScript(bin + QStringLiteral("/sox"),
-                QStringLiteral("if [ \"$1\" = -h ]; then exec /usr/bin/sox -h; fi\n"
-                               "echo run >> '%1'; sleep 0.4; exec /usr/bin/sox \"$@\"")
-                    .arg(log));
+    WriteFakeSox(bin, QStringLiteral("echo run >> '%1'; sleep 0.4; exec \"$sox\" \"$@\"").arg(log));
     Choices choices;
     choices.folder = environment.Path(QStringLiteral("out/"));
     choices.files = Tones(environment, {"a.mp3", "b.mp3"});
@@ -224,10 +222,7 @@ void BatchWindowTest::closingTheWindowEndsTheBatchAndKeepsInputs()
     const QString bin = environment.Path(QStringLiteral("bin"));
     const QString pidFile = environment.Path(QStringLiteral("sox.pid"));
     // A sox that leaves half a result and then hangs until it is ended.
-    WriteScript(bin + QStringLiteral("/sox"), QStringLiteral("if [ \"$1\" = -h ]; then exec /usr/bin/sox -h; fi\n")
-                                                  + SoxTargetLine
-                                                  + QStringLiteral("echo $$ > '%1'; echo half > \"$target\"; exec sleep 30")
-                                                        .arg(pidFile));
+    WriteFakeSox(bin, QStringLiteral("echo $$ > '%1'; echo half > \"$target\"; exec sleep 30").arg(pidFile));
     Choices choices;
     choices.bass = 30;
     choices.saveToFolder = saveToFolder;
@@ -275,17 +270,16 @@ void BatchWindowTest::missingToolsStopTheBatchBeforeTheFirstFile()
 {
     TestEnvironment environment;
     const QString bin = environment.Path(QStringLiteral("bin"));
-    QDir().mkpath(bin);
-    QVERIFY(QFile::link(QStringLiteral("/usr/bin/ffmpeg"), bin + QStringLiteral("/ffmpeg")));
+    MakeLink(InstalledTool(QStringLiteral("ffmpeg")), bin + QStringLiteral("/ffmpeg"));
     TestWindow window;
     Choices choices;
     choices.folder = environment.Path(QStringLiteral("out/"));
     choices.files = Tones(environment, {"a.mp3"});
     StartWith(window, choices);
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", bin.toUtf8());
-    Press(window);
-    qputenv("PATH", oldPath);
+    {
+        const PathPrepend path(bin, PathPrepend::Alone);
+        Press(window);
+    }
     QCOMPARE(window.dialogs.MessageTexts(), QStringList{MissingToolsMessage});
     QCOMPARE(QDir(choices.folder).entryList(QDir::Files), QStringList());
     QVERIFY(!window.form->IsBusy());
@@ -317,17 +311,13 @@ void BatchWindowTest::unusableTemporaryFolderIsReportedOnce()
     TestEnvironment environment;
     const QString elsewhere = environment.Path(QStringLiteral("elsewhere/"));
     QString folder = TestEnvironment::PrivateFolderIn(environment.Temp());
-    if (kind == QStringLiteral("link")) {
-        QVERIFY(QFile::link(elsewhere, folder));
-    } else if (kind == QStringLiteral("foreign")) {
-        QVERIFY(QDir().mkdir(folder));
-        if (chown(QFile::encodeName(folder).constData(), getuid() + 1, getgid()) != 0)
+    if (kind == QStringLiteral("link") || kind == QStringLiteral("foreign")) {
+        if (!MakeForeignEntry(kind, folder, elsewhere))
             QSKIP("changing a folder's owner needs root");
     } else {
         QString temp = environment.Path(QStringLiteral("plain"));
         if (kind == QStringLiteral("file")) {
-            QFile file(temp);
-            QVERIFY(file.open(QIODevice::WriteOnly));
+            MakeFile(temp);
         } else if (getuid() == 0) {
             temp = QStringLiteral("/sys");
         } else {

@@ -80,11 +80,7 @@ void BitrateProbeTest::unreadableInputGives128()
 {
     TestEnvironment environment;
     const QString text = environment.Path(QStringLiteral("notes.mp3"));
-    {
-        QFile file(text);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("just some text, no audio\n");
-    }
+    WriteFile(text, "just some text, no audio\n");
     RecordingProgress bar;
     ScriptedDialogs dialogs;
     // Without a staged ffmpeg the probe cannot run at all; with one it finds no audio line.

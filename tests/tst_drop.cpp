@@ -75,6 +75,20 @@ bool Drop(const TestWindow& window, const QMimeData& data)
 {
     return Drag(window, data).dropped;
 }
+
+// The window started, an empty song in the test's folder, and a drag that carries the song.
+struct SongDrag {
+    SongDrag()
+    {
+        MakeFile(song);
+        window.Start();
+    }
+
+    TestEnvironment environment;
+    const QString song = environment.Path(QStringLiteral("song.mp3"));
+    TestWindow window;
+    const std::unique_ptr<QMimeData> data{FileDrag({song})};
+};
 }  // namespace
 
 void DropTest::dragOverAcceptsOnlyLocalFiles_data()
@@ -192,17 +206,12 @@ void DropTest::closingTheWindowEndsADropsWalk()
 
 void DropTest::sameFileDroppedTwiceIsListedTwice()
 {
-    TestEnvironment environment;
-    const QString song = environment.Path(QStringLiteral("song.mp3"));
-    MakeFile(song);
-    TestWindow window;
-    window.Start();
-    const std::unique_ptr<QMimeData> data(FileDrag({song}));
+    SongDrag drag;
 
-    QVERIFY(Drop(window, *data));
-    QVERIFY(Drop(window, *data));
+    QVERIFY(Drop(drag.window, *drag.data));
+    QVERIFY(Drop(drag.window, *drag.data));
 
-    QCOMPARE(window.ListTexts(), (QStringList{song, song}));
+    QCOMPARE(drag.window.ListTexts(), (QStringList{drag.song, drag.song}));
 }
 
 void DropTest::aDropIsNeverAnsweredAsAMove_data()
@@ -221,20 +230,15 @@ void DropTest::aDropIsNeverAnsweredAsAMove()
     QFETCH(int, offered);
     QFETCH(int, modifiers);
     QFETCH(int, answered);
-    TestEnvironment environment;
-    const QString song = environment.Path(QStringLiteral("song.mp3"));
-    QFile(song).open(QIODevice::WriteOnly);
-    TestWindow window;
-    window.Start();
-    const std::unique_ptr<QMimeData> data(FileDrag({song}));
+    SongDrag drag;
     const DragOutcome outcome =
-        Drag(window, *data, Qt::DropActions(offered), Qt::KeyboardModifiers(modifiers));
+        Drag(drag.window, *drag.data, Qt::DropActions(offered), Qt::KeyboardModifiers(modifiers));
 
     QCOMPARE(outcome.dropped, answered != 0);
     if (answered != 0)
         QCOMPARE(int(outcome.answered), answered);
-    QCOMPARE(window.ListTexts(), answered != 0 ? QStringList{song} : QStringList());
-    QVERIFY(QFile::exists(song));
+    QCOMPARE(drag.window.ListTexts(), answered != 0 ? QStringList{drag.song} : QStringList());
+    QVERIFY(QFile::exists(drag.song));
 }
 
 QTEST_MAIN(DropTest)

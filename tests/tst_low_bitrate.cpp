@@ -127,11 +127,8 @@ void LowBitrateTest::unreadableFileHasNoFormat()
     QFETCH(QByteArray, content);
     TestEnvironment env;
     const QString path = env.Path(QStringLiteral("song.mp3"));
-    if (!content.isEmpty()) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
+    if (!content.isEmpty())
+        WriteFile(path, content);
     QVERIFY(!ReadMp3StreamFormat(path));
 }
 

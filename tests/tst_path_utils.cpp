@@ -6,21 +6,6 @@
 #include <QFile>
 #include <QTest>
 
-namespace {
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-}  // namespace
-
 class PathUtilsTest : public QObject {
     Q_OBJECT
 
@@ -97,9 +82,9 @@ void PathUtilsTest::writeBinaryFileNeverOverwrites()
     const QString path = environment.Path(QStringLiteral("tool"));
     const QByteArray bytes("\x00\x01\xff\r\n", 5);
     WriteBinaryFile(bytes, path);
-    QCOMPARE(ReadFile(path), bytes);
+    QCOMPARE(Contents(path), bytes);
     WriteBinaryFile("something else", path);
-    QCOMPARE(ReadFile(path), bytes);
+    QCOMPARE(Contents(path), bytes);
     QVERIFY_THROWS_EXCEPTION(ApplicationError, WriteBinaryFile(bytes, environment.Path("no/such") + "/x/tool"));
 }
 
@@ -127,10 +112,10 @@ void PathUtilsTest::fsoCopyFileOverwritesAndSwallowsFailures()
     WriteFile(source, "new");
     WriteFile(target, "old, and longer");
     FsoCopyFile(source, target);
-    QCOMPARE(ReadFile(target), QByteArray("new"));
+    QCOMPARE(Contents(target), QByteArray("new"));
     FsoCopyFile(environment.Path(QStringLiteral("missing")), target);
     FsoCopyFile(source, environment.Path(QStringLiteral("no-folder")) + QStringLiteral("/deeper/target"));
-    QCOMPARE(ReadFile(target), QByteArray("new"));
+    QCOMPARE(Contents(target), QByteArray("new"));
 }
 
 void PathUtilsTest::writeTextFileWritesOneLine()
@@ -139,7 +124,7 @@ void PathUtilsTest::writeTextFileWritesOneLine()
     const QString path = environment.Path(QStringLiteral("out.txt"));
     WriteFile(path, "a longer earlier content");
     WriteTextFile(QStringLiteral("Duration: 00:00:02"), path);
-    QCOMPARE(ReadFile(path), QByteArray("Duration: 00:00:02\n"));
+    QCOMPARE(Contents(path), QByteArray("Duration: 00:00:02\n"));
     QVERIFY_THROWS_EXCEPTION(ApplicationError, WriteTextFile(QStringLiteral("x"), path + QStringLiteral("/x")));
 }
 

@@ -70,11 +70,7 @@ void ProcessRunnerTest::errorFileIsEmptiedAndFilled()
 {
     TestEnvironment environment;
     const QString file = environment.Path(QStringLiteral("out.txt"));
-    {
-        QFile old(file);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("an older and much longer text\n");
-    }
+    WriteFile(file, "an older and much longer text\n");
     ChildCommand command = Shell(QStringLiteral("echo 'to the error stream' >&2; echo 'to the output'"));
     command.errorFile = file;
     RecordingProgress bar;

@@ -47,10 +47,7 @@ void SettingsStoreTest::missingKeysGiveTheDefault()
 void SettingsStoreTest::handEditedTextsReadWhole()
 {
     TestEnvironment environment;
-    QFile file(environment.SettingsFile());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[Brevanto]\nOutput%20Folder=/music/a, b/\nkbps=\"64 kbps\"\n");
-    file.close();
+    WriteFile(environment.SettingsFile(), "[Brevanto]\nOutput%20Folder=/music/a, b/\nkbps=\"64 kbps\"\n");
     QCOMPARE(GetSetting(SettingKey::OutputFolder, QString()), QStringLiteral("/music/a, b/"));
     QCOMPARE(GetSetting(SettingKey::Kbps, QString()), QStringLiteral("64 kbps"));
 }

@@ -335,10 +335,8 @@ void StartupTest::unreadableSkinAndPointerImageAreReported()
 void StartupTest::brokenSettingsFileStartsWithDefaults()
 {
     TestEnvironment environment;
-    QFile file(environment.SettingsFile());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("[Brevanto\n\xff\xfe\x00garbage=\n[[=]]\nGain\n", 36) + QByteArray(2000, '\x01'));
-    file.close();
+    WriteFile(environment.SettingsFile(),
+              QByteArray("[Brevanto\n\xff\xfe\x00garbage=\n[[=]]\nGain\n", 36) + QByteArray(2000, '\x01'));
     TestWindow window;
     window.Start();
     QVERIFY(window.dialogs.shown.isEmpty());
@@ -354,7 +352,7 @@ void StartupTest::unwritableStoreNeverStopsAHandler()
     TestEnvironment environment;
     // The settings folder lies under a plain file, so nothing can ever be written there.
     const QString blocker = environment.Path(QStringLiteral("blocker"));
-    QFile(blocker).open(QIODevice::WriteOnly);
+    WriteFile(blocker, {});
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker + QStringLiteral("/config"));
     TestWindow window;
     window.Start();

@@ -1,4 +1,5 @@
 #include "FakeTool.h"
+#include "FolderTree.h"
 #include "TestEnvironment.h"
 #include "convert/ToolDeployment.h"
 #include "platform/ApplicationError.h"
@@ -63,17 +64,8 @@ void ToolDeploymentTest::privateFolderOfAnotherKindIsRefused()
     TestEnvironment environment;
     const QString folder = TestEnvironment::PrivateFolderIn(environment.Temp());
     const QString elsewhere = environment.Path(QStringLiteral("elsewhere"));
-    QDir().mkpath(elsewhere);
-    if (kind == QStringLiteral("link")) {
-        QVERIFY(QFile::link(elsewhere, folder));
-    } else if (kind == QStringLiteral("foreign")) {
-        QVERIFY(QDir().mkdir(folder));
-        if (chown(QFile::encodeName(folder).constData(), getuid() + 1, getgid()) != 0)
-            QSKIP("changing a folder's owner needs root");
-    } else {
-        QFile file(folder);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
+    if (!MakeForeignEntry(kind, folder, elsewhere))
+        QSKIP("changing a folder's owner needs root");
     QVERIFY_THROWS_EXCEPTION(ApplicationError, PrivateTempFolder());
     QVERIFY_THROWS_EXCEPTION(ApplicationError, DeployTools());
     QVERIFY(QDir(elsewhere).isEmpty());
@@ -84,8 +76,8 @@ void ToolDeploymentTest::toolsAreStagedAsLinksAndSoxIsRemovedAfterwards()
     TestEnvironment environment;
     QCOMPARE(DeployTools(), QString());
     const QString folder = InstanceFolder();
-    QCOMPARE(QFileInfo(folder + QStringLiteral("/sox")).symLinkTarget(), QStringLiteral("/usr/bin/sox"));
-    QCOMPARE(QFileInfo(folder + QStringLiteral("/ffmpeg")).symLinkTarget(), QStringLiteral("/usr/bin/ffmpeg"));
+    QCOMPARE(QFileInfo(folder + QStringLiteral("/sox")).symLinkTarget(), InstalledTool(QStringLiteral("sox")));
+    QCOMPARE(QFileInfo(folder + QStringLiteral("/ffmpeg")).symLinkTarget(), InstalledTool(QStringLiteral("ffmpeg")));
     QCOMPARE(StagedSoxPath(), folder + QStringLiteral("/sox"));
     QCOMPARE(StagedFfmpegPath(), folder + QStringLiteral("/ffmpeg"));
     RemoveSoxTools();
@@ -99,14 +91,11 @@ void ToolDeploymentTest::entriesThatPointElsewhereAreReplaced()
 {
     TestEnvironment environment;
     const QString folder = InstanceFolder();
-    {
-        QFile empty(folder + QStringLiteral("/sox"));
-        QVERIFY(empty.open(QIODevice::WriteOnly));
-    }
-    QVERIFY(QFile::link(QStringLiteral("/bin/true"), folder + QStringLiteral("/ffmpeg")));
+    MakeFile(folder + QStringLiteral("/sox"));
+    MakeLink(InstalledTool(QStringLiteral("true")), folder + QStringLiteral("/ffmpeg"));
     QCOMPARE(DeployTools(), QString());
-    QCOMPARE(QFileInfo(folder + QStringLiteral("/sox")).symLinkTarget(), QStringLiteral("/usr/bin/sox"));
-    QCOMPARE(QFileInfo(folder + QStringLiteral("/ffmpeg")).symLinkTarget(), QStringLiteral("/usr/bin/ffmpeg"));
+    QCOMPARE(QFileInfo(folder + QStringLiteral("/sox")).symLinkTarget(), InstalledTool(QStringLiteral("sox")));
+    QCOMPARE(QFileInfo(folder + QStringLiteral("/ffmpeg")).symLinkTarget(), InstalledTool(QStringLiteral("ffmpeg")));
 }
 
 void ToolDeploymentTest::missingToolsGiveTheInstallMessage_data()
@@ -128,15 +117,16 @@ void ToolDeploymentTest::missingToolsGiveTheInstallMessage()
     const QString bin = environment.Path(QStringLiteral("bin"));
     QDir().mkpath(bin);
     if (withSox && soxReadsMp3)
-        QVERIFY(QFile::link(QStringLiteral("/usr/bin/sox"), bin + QStringLiteral("/sox")));
+        MakeLink(InstalledTool(QStringLiteral("sox")), bin + QStringLiteral("/sox"));
     else if (withSox)
         WriteScript(bin + QStringLiteral("/sox"), QStringLiteral("echo 'AUDIO FILE FORMATS: aiff au wav'"));
     if (withFfmpeg)
-        QVERIFY(QFile::link(QStringLiteral("/usr/bin/ffmpeg"), bin + QStringLiteral("/ffmpeg")));
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", bin.toUtf8());
-    const QString message = DeployTools();
-    qputenv("PATH", oldPath);
+        MakeLink(InstalledTool(QStringLiteral("ffmpeg")), bin + QStringLiteral("/ffmpeg"));
+    QString message;
+    {
+        const PathPrepend path(bin, PathPrepend::Alone);
+        message = DeployTools();
+    }
     QCOMPARE(message, QStringLiteral("SoX with MP3 support and FFmpeg are needed to convert files. Please install the "
                                      "Debian packages sox, libsox-fmt-mp3 and ffmpeg, and try again."));
     QVERIFY(!QFileInfo::exists(InstanceFolder() + QStringLiteral("/sox")));

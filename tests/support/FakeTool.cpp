@@ -1,29 +1,32 @@
 #include "FakeTool.h"
 
+#include "TestEnvironment.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QStandardPaths>
 #include <QStringList>
-
-const QString SoxTargetLine =
-    QStringLiteral("for argument in \"$@\"; do [ \"$argument\" = gain ] && break; target=$argument; done\n");
 
 void WriteScript(const QString& path, const QString& body)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write("#!/bin/sh\n" + body.toUtf8() + "\n");
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    WriteFile(path, "#!/bin/sh\n" + body.toUtf8() + "\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                    | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
 }
 
-PathPrepend::PathPrepend(const QString& folder) : oldPath_(qgetenv("PATH"))
+QString InstalledTool(const QString& name)
 {
-    qputenv("PATH", folder.toUtf8() + ':' + oldPath_);
+    const QString path = QStandardPaths::findExecutable(name);
+    if (path.isEmpty())
+        qFatal("%s is not installed", qPrintable(name));
+    return path;
+}
+
+PathPrepend::PathPrepend(const QString& folder, Rest rest) : oldPath_(qgetenv("PATH"))
+{
+    qputenv("PATH", rest == Alone ? folder.toUtf8() : folder.toUtf8() + ':' + oldPath_);
 }
 
 PathPrepend::~PathPrepend()
@@ -31,13 +34,23 @@ PathPrepend::~PathPrepend()
     qputenv("PATH", oldPath_);
 }
 
+void WriteFakeSox(const QString& folder, const QString& body)
+{
+    const QString sox = folder + QStringLiteral("/sox");
+    const QString installed = InstalledTool(QStringLiteral("sox"));
+    if (QFileInfo(installed) == QFileInfo(sox))
+        qFatal("the stand-in in %s would run itself", qPrintable(folder));
+    WriteScript(sox, QStringLiteral("sox='%1'\nif [ \"$1\" = -h ]; then exec \"$sox\" -h; fi\n"
+                                    "for argument in \"$@\"; do [ \"$argument\" = gain ] && break; target=$argument; done\n")
+                             .arg(installed)
+                         + body);
+}
+
 void WriteLoggingSox(const QString& folder, const QString& logFile)
 {
-    WriteScript(folder + QStringLiteral("/sox"),
-                QStringLiteral("if [ \"$1\" = -h ]; then exec /usr/bin/sox -h; fi\n"
-                               "printf '%s\\n' \"$@\" -- >> '%1'\n"
-                               "exec /usr/bin/sox \"$@\"")
-                    .arg(logFile));
+    WriteFakeSox(folder, QStringLiteral("printf '%s\\n' \"$@\" -- >> '%1'\n"
+                                        "exec \"$sox\" \"$@\"")
+                             .arg(logFile));
 }
 
 QList<QStringList> LoggedRuns(const QString& logFile)

@@ -5,10 +5,14 @@
 // Writes an executable shell script at `path` with `body` after the "#!/bin/sh" line.
 void WriteScript(const QString& path, const QString& body);
 
-// Puts `folder` first on PATH for the lifetime of the object.
+// The installed tool `name` as PATH finds it now; fails the test when there is none.
+QString InstalledTool(const QString& name);
+
+// Puts `folder` first on PATH for the lifetime of the object; with Alone, PATH holds nothing else.
 class PathPrepend {
 public:
-    explicit PathPrepend(const QString& folder);
+    enum Rest { Kept, Alone };
+    explicit PathPrepend(const QString& folder, Rest rest = Kept);
     ~PathPrepend();
     PathPrepend(const PathPrepend&) = delete;
     PathPrepend& operator=(const PathPrepend&) = delete;
@@ -17,9 +21,10 @@ private:
     QByteArray oldPath_;
 };
 
-// A line of shell for sox stand-ins that sets $target to the file the run writes (the argument
-// before "gain").
-extern const QString SoxTargetLine;
+// A sox stand-in in `folder` that answers "-h" as the installed sox does and otherwise runs the
+// shell commands `body`, in which "$sox" names the installed sox and "$target" the file the run
+// writes (the argument before "gain").
+void WriteFakeSox(const QString& folder, const QString& body);
 
 // A sox stand-in in `folder` that answers "-h" like the real one, appends each argument
 // vector to `logFile` (one argument a line, each run closed by a "--" line) and then runs

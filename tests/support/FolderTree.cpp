@@ -1,5 +1,7 @@
 #include "FolderTree.h"
 
+#include "TestEnvironment.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,10 +12,7 @@
 
 void MakeFile(const QString& path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot make %s", qPrintable(path));
+    WriteFile(path, {});
 }
 
 void MakeLink(const QString& target, const QString& link)
@@ -21,6 +20,21 @@ void MakeLink(const QString& target, const QString& link)
     QDir().mkpath(QFileInfo(link).absolutePath());
     if (!QFile::link(target, link))
         qFatal("cannot link %s", qPrintable(link));
+}
+
+bool MakeForeignEntry(const QString& kind, const QString& path, const QString& elsewhere)
+{
+    if (kind == QStringLiteral("link")) {
+        QDir().mkpath(elsewhere);
+        MakeLink(elsewhere, path);
+    } else if (kind == QStringLiteral("foreign")) {
+        if (!QDir().mkpath(path))
+            qFatal("cannot make %s", qPrintable(path));
+        return chown(QFile::encodeName(path).constData(), getuid() + 1, getgid()) == 0;
+    } else {
+        MakeFile(path);
+    }
+    return true;
 }
 
 namespace {

@@ -9,6 +9,11 @@ void MakeFile(const QString& path);
 // Makes a symbolic link at `link` that points at `target`.
 void MakeLink(const QString& target, const QString& link);
 
+// Puts at `path` something that is not a folder of the user's own, of the kind named: "link"
+// (a symbolic link to the folder `elsewhere`), "foreign" (a folder that belongs to another
+// user) or "file" (a plain file). False when this user cannot: only root gives folders away.
+bool MakeForeignEntry(const QString& kind, const QString& path, const QString& elsewhere);
+
 // While one lives, file permission bits hold for this thread even when the tests run as
 // root: the capabilities that override them are set aside and given back afterwards.
 class PermissionsEnforced {

@@ -49,9 +49,7 @@ QString TestEnvironment::ProgramFolderWith(const QMap<QString, QByteArray>& file
     for (auto file = files.begin(); file != files.end(); ++file) {
         const QString path = Path(QStringLiteral("program/") + file.key());
         QFile::remove(path);
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(file.value()) != file.value().size())
-            qFatal("cannot write %s", qPrintable(path));
+        WriteFile(path, file.value());
     }
     return folder;
 }
@@ -72,6 +70,14 @@ QByteArray Contents(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
 }
 
 int RunTool(const QString& program, const QStringList& arguments, QString* output)

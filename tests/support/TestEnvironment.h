@@ -36,6 +36,8 @@ private:
 
 // The bytes of the file at `path`; "<missing>" when it cannot be read.
 QByteArray Contents(const QString& path);
+// Writes `bytes` as the whole file at `path`, making its parent folders.
+void WriteFile(const QString& path, const QByteArray& bytes);
 
 // Runs a program to its end and returns its exit code (-1 when it could not start).
 int RunTool(const QString& program, const QStringList& arguments, QString* output = nullptr);
