@@ -1,5 +1,4 @@
 #include "TestEnvironment.h"
-#include "platform/ApplicationError.h"
 #include "platform/PathUtils.h"
 
 #include <QDir>
@@ -13,10 +12,8 @@ private slots:
     void pathTexts_data();
     void pathTexts();
     void fileAndFolderTests();
-    void writeBinaryFileNeverOverwrites();
     void deleteFileQuietIsSilentAndRemovesReadOnlyFiles();
     void fsoCopyFileOverwritesAndSwallowsFailures();
-    void writeTextFileWritesOneLine();
     void desktopFolderPathEndsInASeparator();
 };
 
@@ -76,18 +73,6 @@ void PathUtilsTest::fileAndFolderTests()
     QVERIFY(!IsFolder(missing));
 }
 
-void PathUtilsTest::writeBinaryFileNeverOverwrites()
-{
-    TestEnvironment environment;
-    const QString path = environment.Path(QStringLiteral("tool"));
-    const QByteArray bytes("\x00\x01\xff\r\n", 5);
-    WriteBinaryFile(bytes, path);
-    QCOMPARE(Contents(path), bytes);
-    WriteBinaryFile("something else", path);
-    QCOMPARE(Contents(path), bytes);
-    QVERIFY_THROWS_EXCEPTION(ApplicationError, WriteBinaryFile(bytes, environment.Path("no/such") + "/x/tool"));
-}
-
 void PathUtilsTest::deleteFileQuietIsSilentAndRemovesReadOnlyFiles()
 {
     TestEnvironment environment;
@@ -116,16 +101,6 @@ void PathUtilsTest::fsoCopyFileOverwritesAndSwallowsFailures()
     FsoCopyFile(environment.Path(QStringLiteral("missing")), target);
     FsoCopyFile(source, environment.Path(QStringLiteral("no-folder")) + QStringLiteral("/deeper/target"));
     QCOMPARE(Contents(target), QByteArray("new"));
-}
-
-void PathUtilsTest::writeTextFileWritesOneLine()
-{
-    TestEnvironment environment;
-    const QString path = environment.Path(QStringLiteral("out.txt"));
-    WriteFile(path, "a longer earlier content");
-    WriteTextFile(QStringLiteral("Duration: 00:00:02"), path);
-    QCOMPARE(Contents(path), QByteArray("Duration: 00:00:02\n"));
-    QVERIFY_THROWS_EXCEPTION(ApplicationError, WriteTextFile(QStringLiteral("x"), path + QStringLiteral("/x")));
 }
 
 void PathUtilsTest::desktopFolderPathEndsInASeparator()

@@ -33,7 +33,6 @@ private slots:
     void entriesThatPointElsewhereAreReplaced();
     void missingToolsGiveTheInstallMessage_data();
     void missingToolsGiveTheInstallMessage();
-    void addressWidthFollowsTheProcessor();
 };
 
 void ToolDeploymentTest::privateFolderIsTheUsersAlone()
@@ -130,13 +129,6 @@ void ToolDeploymentTest::missingToolsGiveTheInstallMessage()
     QCOMPARE(message, QStringLiteral("SoX with MP3 support and FFmpeg are needed to convert files. Please install the "
                                      "Debian packages sox, libsox-fmt-mp3 and ffmpeg, and try again."));
     QVERIFY(!QFileInfo::exists(InstanceFolder() + QStringLiteral("/sox")));
-}
-
-void ToolDeploymentTest::addressWidthFollowsTheProcessor()
-{
-    const bool wide = QSysInfo::currentCpuArchitecture().contains(QStringLiteral("64"));
-    QCOMPARE(ProcessorAddressWidth(), wide ? QStringLiteral("64") : QStringLiteral("32"));
-    QCOMPARE(ProcessorAddressWidth(), QString::number(QSysInfo::WordSize));
 }
 
 QTEST_GUILESS_MAIN(ToolDeploymentTest)

@@ -9,7 +9,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QSysInfo>
 
 const QString MissingToolsMessage = QStringLiteral(
     "SoX with MP3 support and FFmpeg are needed to convert files. Please install the Debian packages sox, "
@@ -64,12 +63,6 @@ void RemoveSoxTools()
         QFile::remove(StagedSoxPath());
     } catch (const ApplicationError&) {
     }
-}
-
-QString ProcessorAddressWidth()
-{
-    return QSysInfo::currentCpuArchitecture().contains(QStringLiteral("64")) ? QStringLiteral("64")
-                                                                             : QStringLiteral("32");
 }
 
 QString StagedSoxPath()

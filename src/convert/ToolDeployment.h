@@ -16,9 +16,6 @@ QString DeployTools();
 // Removes the staged sox; the staged ffmpeg stays for the next batch. Never fails.
 void RemoveSoxTools();
 
-// "64" on a 64-bit processor, "32" otherwise.
-QString ProcessorAddressWidth();
-
 // Where the batch and the probe find the staged tools.
 QString StagedSoxPath();
 QString StagedFfmpegPath();

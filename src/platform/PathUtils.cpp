@@ -99,29 +99,6 @@ void FsoCopyFile(const QString& source, const QString& target)
     out.commit();
 }
 
-void WriteBinaryFile(const QByteArray& bytes, const QString& path)
-{
-    QCoreApplication::processEvents();
-    if (FileExists(path))
-        return;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw ApplicationError(ErrorText::PermissionDenied);
-    if (file.write(bytes) != bytes.size())
-        throw ApplicationError(ErrorText::PermissionDenied);
-}
-
-void WriteTextFile(const QString& text, const QString& path)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw ApplicationError(ErrorText::PathNotFound);
-    file.write(text.toUtf8());
-    file.write("\n");
-    if (!file.commit())
-        throw ApplicationError(ErrorText::PermissionDenied);
-}
-
 QString AbsolutePath(const QString& path)
 {
     return QDir::cleanPath(QDir::current().absoluteFilePath(path));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 // Small path and file operations shared by the whole program. Paths use "/" separators.
@@ -21,7 +20,5 @@ QString AbsolutePath(const QString& path);
 void DeleteFileQuiet(const QString& path);
 void FsoDeleteFile(const QString& path);
 void FsoCopyFile(const QString& source, const QString& target);
-void WriteBinaryFile(const QByteArray& bytes, const QString& path);
-void WriteTextFile(const QString& text, const QString& path);
 
 QString DesktopFolderPath();
