@@ -1,8 +1,6 @@
 #include "TaggedMp3.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
@@ -24,15 +22,14 @@ QByteArray Bytes(const TagLib::ByteVector& bytes)
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+// A front cover: a 16 × 16 PNG of one colour.
 TagLib::ByteVector CoverPng()
 {
-    QImage image(16, 16, QImage::Format_RGB32);
-    image.fill(QColor(200, 40, 90));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return TagLib::ByteVector(png.constData(), static_cast<unsigned int>(png.size()));
+    static const char png[] =
+        "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x10\x00\x00\x00\x10\x08\x02\x00\x00\x00\x90\x91"
+        "\x68\x36\x00\x00\x00\x16IDAT\x78\xda\x63\x38\xa1\x11\x45\x12\x62\x18\xd5\x30\xaa\x61\xf8\x6a"
+        "\x00\x00\xde\xa7\x4a\x10\x38\x9e\x71\x79\x00\x00\x00\x00IEND\xae\x42\x60\x82";
+    return TagLib::ByteVector(png, sizeof png - 1);
 }
 
 void AddText(TagLib::ID3v2::Tag* tag, const char* id, const QString& text, TagLib::String::Type encoding)
