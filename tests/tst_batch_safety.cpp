@@ -355,12 +355,8 @@ void BatchSafetyTest::aPartlyDecodedInputNeverReplacesItsInput()
     MakeSong(environment.Path(QStringLiteral("first.mp3")), 8, 440);
     MakeSong(environment.Path(QStringLiteral("second.mp3")), 2, 880, 22050);
     const QString input = environment.Path(QStringLiteral("in/damaged.mp3"));
-    {
-        QFile file(input);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(Contents(environment.Path(QStringLiteral("first.mp3"))));
-        file.write(Contents(environment.Path(QStringLiteral("second.mp3"))));
-    }
+    WriteFile(input, Contents(environment.Path(QStringLiteral("first.mp3")))
+                         + Contents(environment.Path(QStringLiteral("second.mp3"))));
     const QByteArray original = Contents(input);
 
     ListedControls controls;
