@@ -7,10 +7,8 @@
 #include "filelist/FileListView.h"
 #include "platform/PrivateTempFolder.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -237,21 +235,9 @@ void BatchWindowTest::closingTheWindowEndsTheBatchAndKeepsInputs()
 
     // The whole program as it runs: the press and the close come through its event loop,
     // which must end by itself once the window is gone.
-    bool stuck = false;
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, [&] {
-        stuck = true;
-        QCoreApplication::exit(1);
-    });
-    watchdog.start(10000);
     QTimer::singleShot(0, window.form.get(), [&] { Press(window); });
     QTimer::singleShot(500, window.form.get(), [&] { window.form->close(); });
-    QElapsedTimer clock;
-    clock.start();
-    QCOMPARE(QApplication::exec(), 0);
-    QVERIFY(!stuck);
-    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(EventLoopEndsWithin(10000));
 
     QVERIFY(!window.form->isVisible());
     QVERIFY(!window.form->IsConverting());

@@ -4,7 +4,6 @@
 #include "TestWindow.h"
 #include "filelist/FileListView.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -257,14 +256,6 @@ void FolderScanTest::closingTheWindowEndsALongWalk()
         if (!window.form->isVisible())
             ++pumpsAfterClose;
     });
-    bool stuck = false;
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, [&] {
-        stuck = true;
-        QCoreApplication::exit(1);
-    });
-    watchdog.start(30000);
     QElapsedTimer sinceClose;
     QTimer::singleShot(0, window.form.get(), [&] { ClickAddFolder(window); });
     QTimer::singleShot(300, window.form.get(), [&] {
@@ -273,10 +264,10 @@ void FolderScanTest::closingTheWindowEndsALongWalk()
         sinceClose.start();
         window.form->close();
     });
-    QCOMPARE(QApplication::exec(), 0);
+    const bool ended = EventLoopEndsWithin(30000);
     const qint64 ending = sinceClose.elapsed();
 
-    QVERIFY(!stuck);
+    QVERIFY(ended);
     QVERIFY(busyAtClose);
     QVERIFY2(pumpsAtClose > 5, qPrintable(QString::number(pumpsAtClose)));
     qInfo("closed after %d pumps of the walk; the program's event loop ended %lld ms later", pumpsAtClose, ending);

@@ -4,7 +4,9 @@
 #include "app/Form1.h"
 #include "filelist/FileListView.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 // The real main window on the offscreen platform, started up and shown, with scripted dialogs.
@@ -52,3 +54,18 @@ public:
 private:
     QString programFolder_;
 };
+
+// Runs the program's event loop as the program does; it must end by itself, as it does once the
+// window is gone. False when it ended with an error or was still running after `limit` ms.
+inline bool EventLoopEndsWithin(int limit)
+{
+    bool stuck = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        stuck = true;
+        QCoreApplication::exit(1);
+    });
+    watchdog.start(limit);
+    return QApplication::exec() == 0 && !stuck;
+}
