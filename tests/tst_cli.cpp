@@ -1,6 +1,7 @@
 #include "BatchFixture.h"
 #include "CliProcess.h"
 #include "FakeTool.h"
+#include "FolderTree.h"
 #include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
 #include "convert/ToolDeployment.h"
@@ -40,9 +41,7 @@ void MakeInputs(const TestEnvironment& environment)
     MakeMp3(environment.Path(QStringLiteral("in/b.mp3")), {QStringLiteral("2"), QStringLiteral("sine"), QStringLiteral("3000")}, 96);
     MakeMp3(environment.Path(QStringLiteral("in/sub/c.mp3")), {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")}, 192);
     MakeMp3(environment.Path(QStringLiteral("in/~skip.mp3")), {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")});
-    QFile notes(environment.Path(QStringLiteral("in/notes.txt")));
-    QVERIFY(notes.open(QIODevice::WriteOnly));
-    notes.write("not audio\n");
+    WriteFile(environment.Path(QStringLiteral("in/notes.txt")), "not audio\n");
     QDir().mkpath(environment.Path(QStringLiteral("out")));
 }
 
@@ -246,11 +245,8 @@ void CliTest::convertsAsTheWindowsEngine()
     TestEnvironment environment;
     MakeInputs(environment);
     const QDir root(environment.Root());
-    if (!listFile.isEmpty()) {
-        QFile list(root.filePath(QStringLiteral("list")));
-        QVERIFY(list.open(QIODevice::WriteOnly));
-        list.write(listFile);
-    }
+    if (!listFile.isEmpty())
+        WriteFile(root.filePath(QStringLiteral("list")), listFile);
     QStringList inputPaths;
     for (const QString& input : inputs)
         inputPaths += input.endsWith(u'/') ? WindowScan(root.filePath(input.chopped(1))) : QStringList{root.filePath(input)};
@@ -433,7 +429,7 @@ void CliTest::missingToolsGetTheWindowsMessage()
     MakeInputs(environment);
     // A PATH with ffmpeg but no sox.
     const QString bin = environment.Path(QStringLiteral("bin/"));
-    QVERIFY(QFile::link(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), bin + QStringLiteral("ffmpeg")));
+    MakeLink(InstalledTool(QStringLiteral("ffmpeg")), bin + QStringLiteral("ffmpeg"));
     QProcessEnvironment noSox = QProcessEnvironment::systemEnvironment();
     noSox.insert(QStringLiteral("PATH"), bin);
 

@@ -250,11 +250,8 @@ void StartupTest::handEditedTextWithCommasReadsBackAsWritten()
     QFETCH(QByteArray, line);
     QFETCH(QString, folder);
     TestEnvironment environment;
-    QFile file(environment.SettingsFile());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[Other]\nOutput%20Folder=/elsewhere,not/\n[Brevanto]\nGain=3\n" + line
-               + "\nkbps=64 kbps\nLastFolder=/in, box/\n");
-    file.close();
+    WriteFile(environment.SettingsFile(),
+              "[Other]\nOutput%20Folder=/elsewhere,not/\n[Brevanto]\nGain=3\n" + line + "\nkbps=64 kbps\nLastFolder=/in, box/\n");
     TestWindow window;
     window.Start();
     QVERIFY(window.dialogs.shown.isEmpty());
