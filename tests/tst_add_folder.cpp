@@ -1,7 +1,7 @@
 #include "FolderTree.h"
 #include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
-#include "filelist/AddFolder.h"
+#include "platform/AddFolder.h"
 
 #include <QElapsedTimer>
 #include <QFile>

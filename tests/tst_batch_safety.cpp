@@ -1,7 +1,7 @@
 #include "AudioProbe.h"
 #include "BatchFixture.h"
 #include "TestEnvironment.h"
-#include "filelist/AddFolder.h"
+#include "platform/AddFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>

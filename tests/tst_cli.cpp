@@ -5,7 +5,7 @@
 #include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
 #include "convert/ToolDeployment.h"
-#include "filelist/AddFolder.h"
+#include "platform/AddFolder.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,5 +1,5 @@
 #include "ScriptedDialogs.h"
-#include "app/ErrorReport.h"
+#include "platform/ErrorReport.h"
 
 #include <QTest>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 // Runs one batch through the conversion engine, without a window, and prints its wall time.
 // Usage: batch-benchmark <output folder> <bass> <treble> <bit-rate choice> <input>...
 #include "BatchFixture.h"
-#include "app/Dialogs.h"
+#include "platform/Dialogs.h"
 #include "convert/BatchConversion.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "app/ErrorReport.h"
+#include "platform/ErrorReport.h"
 #include "app/Form1.h"
 #include "settings/SettingConversion.h"
 #include "settings/SettingsStore.h"

@@ -1,5 +1,5 @@
-#include "app/BitrateEntries.h"
-#include "app/ErrorReport.h"
+#include "convert/BitrateEntries.h"
+#include "platform/ErrorReport.h"
 #include "app/Form1.h"
 #include "app/PointerFeedback.h"
 #include "app/WindowPalette.h"

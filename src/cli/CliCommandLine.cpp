@@ -1,6 +1,6 @@
 #include "cli/CliCommandLine.h"
 
-#include "app/BitrateEntries.h"
+#include "convert/BitrateEntries.h"
 #include "cli/PathList.h"
 #include "platform/PathUtils.h"
 

@@ -1,6 +1,6 @@
 #include "cli/CliControls.h"
 
-#include "app/BitrateEntries.h"
+#include "convert/BitrateEntries.h"
 #include "platform/ApplicationError.h"
 
 int CliControls::BitrateIndex() const

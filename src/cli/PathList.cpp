@@ -1,7 +1,7 @@
 #include "cli/PathList.h"
 
-#include "app/Dialogs.h"
-#include "filelist/AddFolder.h"
+#include "platform/Dialogs.h"
+#include "platform/AddFolder.h"
 #include "platform/PathUtils.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "convert/BatchConversion.h"
 
-#include "app/ErrorReport.h"
+#include "platform/ErrorReport.h"
 #include "convert/BatchOutcome.h"
 #include "convert/FileConversion.h"
 #include "convert/Shell32.h"

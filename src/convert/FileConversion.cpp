@@ -1,6 +1,6 @@
 #include "convert/FileConversion.h"
 
-#include "app/ErrorReport.h"
+#include "platform/ErrorReport.h"
 #include "convert/BatchOutcome.h"
 #include "convert/GetBitrate.h"
 #include "convert/LowBitrateSampleRate.h"

@@ -1,6 +1,6 @@
 #include "convert/GetBitrate.h"
 
-#include "app/ErrorReport.h"
+#include "platform/ErrorReport.h"
 #include "convert/Shell32.h"
 #include "convert/ToolDeployment.h"
 #include "platform/PathUtils.h"

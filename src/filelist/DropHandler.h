@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Dialogs.h"
-#include "filelist/AddFolder.h"
+#include "platform/Dialogs.h"
+#include "platform/AddFolder.h"
 
 #include <QStringList>
 

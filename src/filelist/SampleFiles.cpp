@@ -1,6 +1,6 @@
 #include "filelist/SampleFiles.h"
 
-#include "filelist/AddFolder.h"
+#include "platform/AddFolder.h"
 #include "filelist/FileListView.h"
 #include "platform/PathUtils.h"
 #include "settings/SettingsStore.h"

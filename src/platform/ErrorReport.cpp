@@ -1,4 +1,4 @@
-#include "app/ErrorReport.h"
+#include "platform/ErrorReport.h"
 
 namespace {
 const QString Title = QStringLiteral("Application Error");

@@ -1,6 +1,6 @@
-#include "filelist/AddFolder.h"
+#include "platform/AddFolder.h"
 
-#include "app/ErrorReport.h"
+#include "platform/ErrorReport.h"
 #include "platform/FileAttributes.h"
 #include "platform/FolderListing.h"
 #include "platform/PathUtils.h"

@@ -1,6 +1,6 @@
-#include "app/ErrorReport.h"
+#include "platform/ErrorReport.h"
 #include "app/Form1.h"
-#include "filelist/AddFolder.h"
+#include "platform/AddFolder.h"
 #include "filelist/FileListView.h"
 #include "settings/SettingsStore.h"
 

@@ -1,4 +1,4 @@
-#include "app/ErrorReport.h"
+#include "platform/ErrorReport.h"
 #include "app/Form1.h"
 #include "filelist/DropHandler.h"
 #include "filelist/FileListView.h"
