@@ -65,7 +65,7 @@ void AddFilesTest::chosenFilesAreAppended()
     auto* list = window.Find<QTreeWidget>("ListView1");
     for (const QString& path : listed) {
         window.dialogs.openFilesAnswers.append({path});
-        window.form->PushButton1_Click();
+        window.form->ListCommands().PushButton1_Click();
     }
     window.dialogs.openFilesAnswers.append(chosen);
     QTest::mouseClick(window.Find<QPushButton>("PushButton1"), Qt::LeftButton);
@@ -78,7 +78,7 @@ void AddFilesTest::theDialogIsAskedWithItsTitleAndFilter()
     TestEnvironment environment;
     TestWindow window;
     window.Start();
-    window.form->PushButton1_Click();
+    window.form->ListCommands().PushButton1_Click();
     QCOMPARE(window.dialogs.shown.size(), 1);
     QCOMPARE(window.dialogs.shown[0].kind, ScriptedDialogs::Kind::OpenFiles);
     QCOMPARE(window.dialogs.shown[0].title, QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
@@ -104,7 +104,7 @@ void AddFilesTest::tooManyNamesAddNothing()
     TestWindow window;
     window.Start();
     window.dialogs.openFilesAnswers.append(chosen);
-    window.form->PushButton1_Click();
+    window.form->ListCommands().PushButton1_Click();
     auto* list = window.Find<QTreeWidget>("ListView1");
     if (!refused) {
         QCOMPARE(list->topLevelItemCount(), chosen.size());

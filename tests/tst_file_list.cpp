@@ -83,7 +83,7 @@ void FileListTest::cleanup()
 void FileListTest::Fill(const QStringList& texts)
 {
     window_->dialogs.openFilesAnswers.append(texts);
-    window_->form->PushButton1_Click();
+    window_->form->ListCommands().PushButton1_Click();
 }
 
 void FileListTest::deleteKeyAndDoubleClickRemoveTheSelectedEntry()
@@ -171,7 +171,7 @@ void FileListTest::dragCursorDuringTheDrag()
     withoutImage.Start();
     auto* otherList = withoutImage.Find<QTreeWidget>("ListView1");
     withoutImage.dialogs.openFilesAnswers.append({"/m/1.mp3"});
-    withoutImage.form->PushButton1_Click();
+    withoutImage.form->ListCommands().PushButton1_Click();
     QTest::mousePress(otherList->viewport(), Qt::LeftButton, {}, CentreOf(otherList, 0));
     QCOMPARE(otherList->viewport()->cursor().shape(), Qt::ArrowCursor);
     QTest::mouseRelease(otherList->viewport(), Qt::LeftButton, {}, CentreOf(otherList, 0));
@@ -190,7 +190,7 @@ void FileListTest::dragAfterItsEntryWasRemovedDoesNothing()
     QCOMPARE(Texts(list_), (QStringList{"/m/1.mp3", "/m/3.mp3"}));
 
     QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 0));
-    window_->form->PushButton4_Click();
+    window_->form->ListCommands().PushButton4_Click();
     Fill({"/m/x.mp3", "/m/y.mp3"});
     QTest::mousePress(list_->viewport(), Qt::LeftButton, {}, emptySpace);
     DragOver(list_, 1);

@@ -54,11 +54,11 @@ void WindowArgumentsTest::pathsAreListedAsTheirDropWouldListThem()
     QVERIFY(commandLine.Parse({QStringLiteral("brevanto"), QStringLiteral("music/z first.mp3"), second,
                                QStringLiteral("./album/")}));
     TestWindow dropped;
-    dropped.Start().ListView1_OLEDragDrop({first, second, environment.Path(QStringLiteral("album"))});
+    dropped.Start().ListCommands().ListView1_OLEDragDrop({first, second, environment.Path(QStringLiteral("album"))});
     TestWindow opened;
     Form1& window = opened.Start();
     const QStringList before = opened.ListTexts();
-    window.ListView1_OLEDragDrop(commandLine.Paths());
+    window.ListCommands().ListView1_OLEDragDrop(commandLine.Paths());
     QVERIFY(QDir::setCurrent(previousFolder));
 
     const QStringList listed = opened.ListTexts().mid(before.size());

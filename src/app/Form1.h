@@ -3,10 +3,13 @@
 #include "platform/Dialogs.h"
 #include "convert/BatchConversion.h"
 #include "convert/BatchInterfaces.h"
+#include "filelist/BusyPointer.h"
+#include "filelist/FileListCommands.h"
 
 #include <QCursor>
 #include <QThread>
 #include <QWidget>
+#include <memory>
 
 class CaptionProgressBar;
 class FileListView;
@@ -19,9 +22,10 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 
-// The program's one window. It owns the file list, the effect and output controls and the
-// busy state; the batch reads it through BatchControls and reports through BatchProgress.
-class Form1 : public QWidget, public BatchControls, public BatchProgress {
+// The program's one window: its layout and start-up, the effect and output controls and the
+// busy state. It owns the file list's commands; the batch reads it through BatchControls and
+// reports through BatchProgress.
+class Form1 : public QWidget, public BatchControls, public BatchProgress, public BusyPointer {
     Q_OBJECT
 
 public:
@@ -31,20 +35,17 @@ public:
     void Form_Load();
     const QString& ApplicationTitle() const { return applicationTitle_; }
 
+    // The file list's commands, which the list's buttons, drops and keys run.
+    FileListCommands& ListCommands() { return *fileListCommands_; }
+
     // Command handlers.
-    void PushButton1_Click();
     void PushButton2_Click();
-    void PushButton3_Click();
-    void PushButton4_Click();
-    void PushButton5_Click();
     void PushButton7_Click();
-    void ListView1_OLEDragDrop(const QStringList& paths);
     void RefreshBassCaption();
     void RefreshTrebleCaption();
-    // Removes the selected file-list entry (Delete key or double-click); refused while busy.
-    void RemoveSelectedEntry();
 
-    bool IsBusy() const;
+    // BusyPointer; SetBusyPointer serves the batch as well.
+    bool IsBusy() const override;
     // True while a batch runs; a press of "Start Converting" then does nothing.
     bool IsConverting() const { return conversion_.IsConverting(); }
 
@@ -79,7 +80,6 @@ private:
     void ConnectEffectHandlers();
     void ConnectFileListHandlers();
     void ConnectConversionHandlers();
-    void ConnectFolderHandlers();
 
     // Start-up steps.
     void ApplySkin();
@@ -104,6 +104,7 @@ private:
     // Set once the window has closed: work still running inside a handler then stops.
     bool closed_ = false;
     PointerFeedback* pointerFeedback_ = nullptr;
+    std::unique_ptr<FileListCommands> fileListCommands_;
 
     QPushButton* command1_ = nullptr;
     FileListView* fileList_ = nullptr;

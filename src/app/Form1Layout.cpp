@@ -67,10 +67,11 @@ Form1::Form1(Dialogs& dialogs, QString programFolder, QWidget* parent)
     SetTabOrder();
     DescribeControls();
     SetUpPointerFeedback();
+    fileListCommands_ = std::make_unique<FileListCommands>(
+        *fileList_, dialogs_, *this, [this] { return ApplicationTitle(); }, programFolder_, [this] { return closed_; });
     ConnectEffectHandlers();
     ConnectFileListHandlers();
     ConnectConversionHandlers();
-    ConnectFolderHandlers();
 }
 
 void Form1::BuildLayout()
@@ -148,7 +149,7 @@ void Form1::SetTabOrder()
 
 void Form1::SetUpPointerFeedback()
 {
-    pointerFeedback_ = new PointerFeedback(*this);
+    pointerFeedback_ = new PointerFeedback(*this, [this] { return IsBusy(); });
     const QList<QWidget*> buttons{addFilesButton_, startButton_,   addFolderButton_,
                                   clearButton_,    samplesButton_, browseButton_};
     const QList<QWidget*> areas{this,         folderFrame_,     saveFrame_,       bassFrame_,

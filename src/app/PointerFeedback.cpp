@@ -1,10 +1,10 @@
 #include "app/PointerFeedback.h"
 
-#include "app/Form1.h"
-
 #include <QMouseEvent>
+#include <QWidget>
 
-PointerFeedback::PointerFeedback(Form1& window) : QObject(&window), window_(window)
+PointerFeedback::PointerFeedback(QWidget& window, std::function<bool()> busy)
+    : QObject(&window), window_(window), busy_(std::move(busy))
 {
 }
 
@@ -27,7 +27,7 @@ void PointerFeedback::Watch(QWidget* widget, bool hand)
 
 bool PointerFeedback::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::MouseMove || window_.IsBusy())
+    if (event->type() != QEvent::MouseMove || busy_())
         return false;
     // A move that a child passed on to its parent belongs to the child, which has its own
     // pointer or none.

@@ -3,9 +3,9 @@
 #include <QCursor>
 #include <QHash>
 #include <QObject>
+#include <functional>
 #include <optional>
 
-class Form1;
 class QWidget;
 
 // The window's pointer follows the mouse: the hand over the enabled push buttons, the arrow
@@ -13,7 +13,8 @@ class QWidget;
 // cursor is the pointer setting; the hourglass of a long operation is never replaced.
 class PointerFeedback : public QObject {
 public:
-    explicit PointerFeedback(Form1& window);
+    // `busy` answers whether the hourglass shows, which the pointer then leaves alone.
+    PointerFeedback(QWidget& window, std::function<bool()> busy);
 
     // The hand image; without one the pointer over the buttons stays the arrow.
     void SetHand(const QCursor& hand) { hand_ = hand; }
@@ -26,7 +27,8 @@ protected:
 private:
     void Watch(QWidget* widget, bool hand);
 
-    Form1& window_;
+    QWidget& window_;
+    std::function<bool()> busy_;
     std::optional<QCursor> hand_;
     QHash<const QObject*, bool> showsHand_;
 };

@@ -64,7 +64,7 @@ int main(int argc, char* argv[])
     window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
                                            window.screen()->availableGeometry()));
     window.Form_Load();
-    window.ListView1_OLEDragDrop(commandLine.Paths());
+    window.ListCommands().ListView1_OLEDragDrop(commandLine.Paths());
     window.show();
     return QApplication::exec();
 }

@@ -1,6 +1,7 @@
-#include "platform/ErrorReport.h"
-#include "app/Form1.h"
+#include "filelist/FileListCommands.h"
+
 #include "filelist/FileListView.h"
+#include "platform/ErrorReport.h"
 #include "platform/PathUtils.h"
 
 #include <QFileInfo>
@@ -28,7 +29,7 @@ qsizetype SelectedNamesLength(const QStringList& paths)
 }
 }  // namespace
 
-void Form1::PushButton1_Click()
+void FileListCommands::PushButton1_Click()
 {
     NumberedProcedure procedure(dialogs_, ErrorLocation::PushButton1_Click);
     QStringList chosen;
@@ -39,15 +40,15 @@ void Form1::PushButton1_Click()
     if (chosen.isEmpty())
         return;
     if (SelectedNamesLength(chosen) > SelectedNamesCapacity) {
-        dialogs_.ShowMessage(ApplicationTitle(), TooManyFilesText, Dialogs::Icon::None);
+        dialogs_.ShowMessage(title_(), TooManyFilesText, Dialogs::Icon::None);
         return;
     }
     if (chosen.size() == 1) {
-        procedure.Line(102, [&] { fileList_->Append(chosen.first()); });
+        procedure.Line(102, [&] { list_.Append(chosen.first()); });
         return;
     }
     for (const QString& path : chosen)
         procedure.Line(104, [&] {
-            fileList_->Append(CollapseBackslashes(SelectedFolder(path) + u'/' + FileNameOfPath(path)));
+            list_.Append(CollapseBackslashes(SelectedFolder(path) + u'/' + FileNameOfPath(path)));
         });
 }

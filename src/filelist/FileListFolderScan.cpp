@@ -1,7 +1,8 @@
-#include "platform/ErrorReport.h"
-#include "app/Form1.h"
-#include "platform/AddFolder.h"
+#include "filelist/FileListCommands.h"
+
+#include "filelist/BusyPointer.h"
 #include "filelist/FileListView.h"
+#include "platform/ErrorReport.h"
 #include "settings/SettingsStore.h"
 
 namespace {
@@ -10,14 +11,14 @@ const QString ExtensionPrompt = QStringLiteral(
 const QString FolderPrompt = QStringLiteral("Please select folder:");
 }  // namespace
 
-void Form1::PushButton3_Click()
+void FileListCommands::PushButton3_Click()
 {
     NumberedProcedure procedure(dialogs_, ErrorLocation::PushButton3_Click);
     QString extension;
     QString folder;
     QStringList folders;
     procedure.Line(100, [&] {
-        extension = dialogs_.InputBox(ApplicationTitle(), ExtensionPrompt,
+        extension = dialogs_.InputBox(title_(), ExtensionPrompt,
                                       GetSetting(SettingKey::Extension, QStringLiteral("mp3")));
     });
     if (extension.isEmpty())
@@ -29,17 +30,17 @@ void Form1::PushButton3_Click()
     if (folder.isEmpty())
         return;
     procedure.Line(106, [&] { SaveSetting(SettingKey::LastFolder, folder); });
-    procedure.Line(108, [&] { SetBusyPointer(true); });
+    procedure.Line(108, [&] { busy_.SetBusyPointer(true); });
     procedure.Line(110, [&] {
         folders = QStringList{folder + u'/'};
-        GetSubDirectories2016(folders, true, dialogs_, [this] { return closed_; });
+        GetSubDirectories2016(folders, true, dialogs_, stopped_);
     });
     procedure.Line(112, [&] {
         // A walk cut short by the closing window adds nothing.
-        if (closed_)
+        if (stopped_())
             return;
         for (const QString& path : FilesOfFolders(folders, QStringLiteral("*.") + extension))
-            fileList_->Append(path);
+            list_.Append(path);
     });
-    procedure.Line(114, [&] { SetBusyPointer(false); });
+    procedure.Line(114, [&] { busy_.SetBusyPointer(false); });
 }

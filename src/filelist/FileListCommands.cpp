@@ -1,0 +1,40 @@
+#include "filelist/FileListCommands.h"
+
+#include "filelist/BusyPointer.h"
+#include "filelist/DropHandler.h"
+#include "filelist/FileListView.h"
+#include "filelist/SampleFiles.h"
+#include "platform/ErrorReport.h"
+
+FileListCommands::FileListCommands(FileListView& list, Dialogs& dialogs, BusyPointer& busy,
+                                   std::function<QString()> title, QString programFolder, WalkStopped stopped)
+    : list_(list), dialogs_(dialogs), busy_(busy), title_(std::move(title)), programFolder_(std::move(programFolder)),
+      stopped_(std::move(stopped))
+{
+}
+
+void FileListCommands::RemoveSelectedEntry()
+{
+    if (busy_.IsBusy())
+        return;
+    if (list_.Count() == 0)
+        return;
+    list_.RemoveSelected();
+}
+
+void FileListCommands::PushButton4_Click()
+{
+    NumberedProcedure procedure(dialogs_, ErrorLocation::PushButton4_Click);
+    procedure.Line(100, [&] { list_.Clear(); });
+}
+
+void FileListCommands::PushButton5_Click()
+{
+    NumberedProcedure procedure(dialogs_, ErrorLocation::PushButton5_Click);
+    procedure.Line(100, [&] { LoadSampleFiles(list_, dialogs_, title_(), programFolder_); });
+}
+
+void FileListCommands::ListView1_OLEDragDrop(const QStringList& paths)
+{
+    AddDroppedPaths(list_, paths, dialogs_, stopped_);
+}
