@@ -1,5 +1,5 @@
 // Runs one batch through the conversion engine, without a window, and prints its wall time.
-// Usage: batch-benchmark <output folder> <bass> <treble> <bit-rate choice> <input>...
+// Usage: batch-benchmark <output folder> <files at once> <bass> <treble> <bit-rate choice> <input>...
 #include "BatchFixture.h"
 #include "platform/Dialogs.h"
 #include "convert/BatchConversion.h"
@@ -27,22 +27,24 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() < 6) {
-        std::fprintf(stderr, "usage: batch-benchmark <output folder> <bass> <treble> <bit-rate choice> <input>...\n");
+    if (arguments.size() < 7) {
+        std::fprintf(stderr,
+                     "usage: batch-benchmark <output folder> <files at once> <bass> <treble> <bit-rate choice> <input>...\n");
         return 2;
     }
     ListedControls controls;
     controls.folder = arguments.at(1);
-    controls.bass = arguments.at(2).toInt();
-    controls.treble = arguments.at(3).toInt();
-    controls.bitrate = arguments.at(4);
-    controls.files = arguments.mid(5);
+    const int jobs = arguments.at(2).toInt();
+    controls.bass = arguments.at(3).toInt();
+    controls.treble = arguments.at(4).toInt();
+    controls.bitrate = arguments.at(5);
+    controls.files = arguments.mid(6);
     RecordingProgress progress;
     PrintingDialogs dialogs;
     const QString title = QStringLiteral("Brevanto");
     QElapsedTimer clock;
     clock.start();
-    BatchConversion(controls, progress, dialogs, title).PushButton2_Click();
+    BatchConversion(controls, progress, dialogs, title, jobs).PushButton2_Click();
     std::printf("engine seconds: %.3f\n", clock.nsecsElapsed() / 1e9);
     // The engine's own processor time, without that of the tools it ran.
     rusage own{};
