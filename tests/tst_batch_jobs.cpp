@@ -21,7 +21,7 @@ QStringList RunBatchWithJobs(BatchControls& controls, int jobs, BatchConversion*
     BatchConversion batch(controls, progress, dialogs, Title, jobs);
     if (running)
         *running = &batch;
-    batch.PushButton2_Click();
+    batch.Run();
     return dialogs.MessageTexts();
 }
 

@@ -44,7 +44,7 @@ int main(int argc, char* argv[])
     const QString title = QStringLiteral("Brevanto");
     QElapsedTimer clock;
     clock.start();
-    BatchConversion(controls, progress, dialogs, title, jobs).PushButton2_Click();
+    BatchConversion(controls, progress, dialogs, title, jobs).Run();
     std::printf("engine seconds: %.3f\n", clock.nsecsElapsed() / 1e9);
     // The engine's own processor time, without that of the tools it ran.
     rusage own{};

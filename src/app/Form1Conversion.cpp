@@ -10,7 +10,7 @@ void Form1::ConnectConversionHandlers()
 
 void Form1::PushButton2_Click()
 {
-    conversion_.PushButton2_Click();
+    conversion_.Run();
 }
 
 void Form1::closeEvent(QCloseEvent* event)

@@ -74,7 +74,7 @@ int Convert(CliControls& controls, ConsoleProgress& progress, ConsoleDialogs& di
     BatchConversion conversion(controls, progress, dialogs, Title, jobs);
     QObject::connect(&interrupt, &InterruptSignal::Interrupted, [&conversion] { conversion.Stop(); });
     progress.Begin();
-    conversion.PushButton2_Click();
+    conversion.Run();
     progress.End();
     if (interrupt.Caught())
         return Interrupted(interrupt, progress.FinishedCount(), controls.FileCount());

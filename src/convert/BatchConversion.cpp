@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -33,11 +34,13 @@ BatchConversion::~BatchConversion()
     Stop();
 }
 
-void BatchConversion::PushButton2_Click()
+void BatchConversion::Run()
 {
     if (isConverting_)
         return;
     isConverting_ = true;
+    // Whatever way the batch ends, a later press starts a new one.
+    const auto notConverting = qScopeGuard([this] { isConverting_ = false; });
     stopRequested_ = false;
     NumberedProcedure procedure(dialogs_, ErrorLocation::PushButton2_Click);
     BatchOutcome outcome;
@@ -69,7 +72,6 @@ void BatchConversion::PushButton2_Click()
                 ShowMessage(outcome.ClosingMessage());
         });
     }
-    isConverting_ = false;
 }
 
 void BatchConversion::Stop()

@@ -26,7 +26,7 @@ public:
 
     // One press of "Start Converting"; returns when the batch has ended. A press while a batch
     // runs does nothing.
-    void PushButton2_Click();
+    void Run();
     bool IsConverting() const { return isConverting_; }
     // Ends a running batch: every running child is ended, the started files' working files are
     // removed, and the batch returns without its closing message. Inputs are never touched.

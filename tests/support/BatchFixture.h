@@ -77,6 +77,6 @@ inline QStringList RunBatch(BatchControls& controls)
     RecordingProgress progress;
     ScriptedDialogs dialogs;
     const QString title = QStringLiteral("Brevanto");
-    BatchConversion(controls, progress, dialogs, title).PushButton2_Click();
+    BatchConversion(controls, progress, dialogs, title).Run();
     return dialogs.MessageTexts();
 }
