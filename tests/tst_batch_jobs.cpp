@@ -1,6 +1,7 @@
 #include "BatchFixture.h"
 #include "FakeTool.h"
 #include "ScriptedDialogs.h"
+#include "RunningProcesses.h"
 #include "TestEnvironment.h"
 #include "convert/BatchConversion.h"
 #include "platform/PrivateTempFolder.h"
@@ -53,15 +54,6 @@ int MostAtOnce(const QString& log)
     return most;
 }
 
-// Sox processes started by the program that are still running.
-QStringList RunningSoxUnder(const QString& folder)
-{
-    QStringList found;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs))
-        if (Contents(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline")).contains(folder.toUtf8()))
-            found.append(pid);
-    return found;
-}
 }  // namespace
 
 class BatchJobsTest : public QObject {
@@ -178,7 +170,7 @@ void BatchJobsTest::stoppingEndsEveryChildAndKeepsEveryInput()
     QElapsedTimer clock;
     clock.start();
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        running = RunningSoxUnder(in);
+        running = ProcessesMentioning(in);
         if (running.size() >= 3 || clock.elapsed() > 30000) {
             poll.stop();
             batch->Stop();
@@ -187,7 +179,7 @@ void BatchJobsTest::stoppingEndsEveryChildAndKeepsEveryInput()
     poll.start(50);
     QCOMPARE(RunBatchWithJobs(controls, 3, &batch), QStringList());
     QCOMPARE(running.size(), 3);
-    QCOMPARE(RunningSoxUnder(in), QStringList());
+    QCOMPARE(ProcessesMentioning(in), QStringList());
     QCOMPARE(FolderContents(in), inputs);
     QCOMPARE(QDir(InstanceFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("ffmpeg")});
 }

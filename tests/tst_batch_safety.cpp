@@ -1,5 +1,6 @@
 #include "AudioProbe.h"
 #include "BatchFixture.h"
+#include "RunningProcesses.h"
 #include "TestEnvironment.h"
 #include "platform/AddFolder.h"
 
@@ -118,18 +119,6 @@ QProcess* StartHeadlessBatch(QObject* parent, const QStringList& arguments)
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(QStringLiteral(HEADLESS_BATCH), arguments);
     return process;
-}
-
-// The processes whose command line mentions `text`.
-QStringList ProcessesMentioning(const QString& text)
-{
-    QStringList found;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs)) {
-        const QByteArray commandLine = Contents(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
-        if (commandLine.contains(text.toUtf8()))
-            found.append(pid + u' ' + QString::fromUtf8(commandLine).replace(QChar(0), u' '));
-    }
-    return found;
 }
 
 }  // namespace

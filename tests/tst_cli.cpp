@@ -3,6 +3,7 @@
 #include "FakeTool.h"
 #include "FolderTree.h"
 #include "ScriptedDialogs.h"
+#include "RunningProcesses.h"
 #include "TestEnvironment.h"
 #include "convert/ToolDeployment.h"
 #include "platform/AddFolder.h"
@@ -108,21 +109,6 @@ QList<QStringList> WorkingNamesInOrder(QList<QStringList> runs)
         }
     }
     return runs;
-}
-
-// The command lines of the processes that still run with `text` in their arguments.
-QStringList ProcessesMentioning(const QString& text)
-{
-    QStringList found;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs)) {
-        QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
-        if (!cmdline.open(QIODevice::ReadOnly))
-            continue;
-        const QString arguments = QString::fromLocal8Bit(cmdline.readAll()).replace(QChar(0), u' ');
-        if (arguments.contains(text))
-            found.append(arguments);
-    }
-    return found;
 }
 
 QProcessEnvironment WithoutDisplay()
