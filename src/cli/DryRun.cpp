@@ -6,7 +6,6 @@
 #include "convert/OutputNames.h"
 #include "convert/PassPlan.h"
 #include "convert/SoxCommandLine.h"
-#include "convert/WorkingFiles.h"
 #include "platform/PathUtils.h"
 
 #include <QRegularExpression>
@@ -15,8 +14,6 @@
 #include <optional>
 
 namespace {
-const QString Mp3Extension = QStringLiteral(".mp3");
-
 QString ShellWord(const QString& word)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
@@ -36,9 +33,7 @@ QList<QStringList> PlannedSoxRuns(const BatchControls& controls, int index, Batc
     // Two hand-over files, the first stage's result and the MP3 result, named in the order the
     // batch names them; the input's own rate is probed after that.
     const QString folder = FolderOfPath(OutputPath(resultFolder, input));
-    QStringList working;
-    for (const QString& extension : {WorkingAudioExtension, WorkingAudioExtension, WorkingAudioExtension, Mp3Extension})
-        working.append(NewWorkingPath(folder, extension));
+    const WorkingNames working = NewWorkingNames(folder);
     if (bitRate.isEmpty())
         bitRate = GetBitrateOfMP3(input, progress, dialogs);
     std::optional<int> sampleRate;
@@ -48,7 +43,7 @@ QList<QStringList> PlannedSoxRuns(const BatchControls& controls, int index, Batc
 
     QList<QStringList> runs;
     for (const PlannedPass& pass : PlanPasses(input, controls.BassAmount(), controls.TrebleAmount(),
-                                              {working.at(0), working.at(1), working.at(2), working.at(3)}))
+                                              working))
         runs.append(QStringList{sox} + SoxPassArguments(pass.source, bitRate, pass.target, pass.effect, pass.output,
                                                         pass.output == PassOutput::Result ? sampleRate : std::nullopt));
     return runs;

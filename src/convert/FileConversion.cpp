@@ -11,7 +11,6 @@
 #include "convert/SoxCommandLine.h"
 #include "convert/ToolDeployment.h"
 #include "convert/WorkingFiles.h"
-#include "platform/DurableFiles.h"
 #include "platform/PathUtils.h"
 #include "platform/PrivateTempFolder.h"
 
@@ -26,7 +25,6 @@ int StageLine(const PlannedPass& pass)
     return pass.trebleStage ? 128 : 126;
 }
 
-const QString Mp3Extension = QStringLiteral(".mp3");
 const QString ProbeExtension = QStringLiteral(".txt");
 }  // namespace
 
@@ -79,14 +77,11 @@ void FileConversion::ReadChoicesAndNames(BatchControls& controls)
             RemoveAbandonedWorkingFiles(folder);
             batch_.tidiedFolders.insert(folder);
         }
-        temp1_ = NewWorkingPath(folder, WorkingAudioExtension);
-        temp2_ = NewWorkingPath(folder, WorkingAudioExtension);
-        temp3_ = NewWorkingPath(folder, WorkingAudioExtension);
-        finished_ = NewWorkingPath(folder, Mp3Extension);
+        working_ = NewWorkingNames(folder);
     });
     const int bass = controls.BassAmount();
     const int treble = controls.TrebleAmount();
-    procedure.Line(126, [&] { passes_ = PlanPasses(inputPath_, bass, treble, {temp1_, temp2_, temp3_, finished_}); });
+    procedure.Line(126, [&] { passes_ = PlanPasses(inputPath_, bass, treble, working_); });
 }
 
 void FileConversion::StartProbe()
@@ -133,13 +128,15 @@ void FileConversion::StartNextPass()
     const PlannedPass& pass = passes_.at(nextPass_);
     const bool ready = batch_.procedure.Line(StageLine(pass), [&] {
         if (pass.copiesFirstPass)
-            FsoCopyFile(temp1_, temp2_);
+            FsoCopyFile(working_.firstPass, working_.handover);
     });
     if (!ready) {
         Finish();
         return;
     }
-    delete child_;
+    // The previous pass's child may be the one whose end called this.
+    if (child_)
+        child_->deleteLater();
     child_ = new ChildProcess(this);
     connect(child_, &ChildProcess::Finished, this, &FileConversion::PassEnded);
     const ChildCommand sox{StagedSoxPath(),
@@ -163,8 +160,8 @@ void FileConversion::PassEnded()
         failure_ = ShortReason(errors, status);
     else if (QFileInfo(pass.target).size() <= 0)
         failure_ = QStringLiteral("sox wrote no audio");
-    if (!failure_.isEmpty() && DiskIsFull(FolderOfPath(pass.target)))
-        failure_ = DiskFullReason(pass.target);
+    if (!failure_.isEmpty())
+        failure_ = ReasonOrFullDisk(failure_, pass.target);
     ++nextPass_;
     StartNextPass();
 }
@@ -176,7 +173,7 @@ void FileConversion::Finish()
         if (failure_.isEmpty() && passes_.isEmpty())
             failure_ = QStringLiteral("the bass and treble changes were both set to 0");
         if (failure_.isEmpty())
-            failure_ = PromoteResult({inputPath_, finished_, outputPath_, replacesInput_}, problems);
+            failure_ = PromoteResult({inputPath_, working_.result, outputPath_, replacesInput_}, problems);
         for (const QString& problem : problems)
             batch_.outcome.AddWarning(listIndex_, inputPath_, problem);
         if (!failure_.isEmpty())
@@ -202,7 +199,7 @@ void FileConversion::End()
 
 void FileConversion::RemoveWorkingFiles()
 {
-    for (const QString& path : {temp1_, temp2_, temp3_, finished_, probeOutput_})
+    for (const QString& path : {working_.firstPass, working_.handover, working_.stageResult, working_.result, probeOutput_})
         if (!path.isEmpty())
             QFile::remove(path);
 }

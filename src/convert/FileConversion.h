@@ -68,7 +68,7 @@ private:
     QString bitRate_;
     std::optional<int> sampleRate_;
     bool replacesInput_ = false;
-    QString temp1_, temp2_, temp3_, finished_;
+    WorkingNames working_;
     QString probeOutput_;
     QList<PlannedPass> passes_;
     int nextPass_ = 0;

@@ -1,5 +1,7 @@
 #include "convert/PassPlan.h"
 
+#include "convert/WorkingFiles.h"
+
 namespace {
 void PlanStage(QList<PlannedPass>& passes, const QString& inputPath, const QString& effect, int amount,
                const WorkingNames& names)
@@ -16,6 +18,16 @@ void PlanStage(QList<PlannedPass>& passes, const QString& inputPath, const QStri
     passes.append({trebleStage, copiesFirstPass, source, names.stageResult, arguments[1], PassOutput::Working});
 }
 }  // namespace
+
+WorkingNames NewWorkingNames(const QString& folder)
+{
+    WorkingNames names;
+    names.firstPass = NewWorkingPath(folder, WorkingAudioExtension);
+    names.handover = NewWorkingPath(folder, WorkingAudioExtension);
+    names.stageResult = NewWorkingPath(folder, WorkingAudioExtension);
+    names.result = NewWorkingPath(folder, QStringLiteral(".mp3"));
+    return names;
+}
 
 QList<PlannedPass> PlanPasses(const QString& inputPath, int bass, int treble, const WorkingNames& names)
 {

@@ -16,6 +16,9 @@ struct WorkingNames {
     QString result;
 };
 
+// Four new working names in `folder`, in the order the batch takes them.
+WorkingNames NewWorkingNames(const QString& folder);
+
 // One sox run of a file.
 struct PlannedPass {
     bool trebleStage = false;

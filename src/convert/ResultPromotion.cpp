@@ -27,8 +27,7 @@ QString CheckResult(const ConvertedFile& file, QStringList& problems)
     const QString tagProblem = CopyTags(file.inputPath, file.workingFile);
     const std::optional<double> tagged = Mp3AudioSeconds(file.workingFile);
     if (tagProblem == TagCopyReason::ResultUnwritable || !tagged || std::abs(*tagged - *converted) > TagWriteTolerance)
-        return DiskIsFull(FolderOfPath(file.workingFile)) ? DiskFullReason(file.workingFile)
-                                                          : TagCopyReason::ResultUnwritable;
+        return ReasonOrFullDisk(TagCopyReason::ResultUnwritable, file.workingFile);
     if (!tagProblem.isEmpty())
         problems.append(tagProblem);
     const std::optional<double> input = Mp3AudioSeconds(file.inputPath);
@@ -71,7 +70,8 @@ QString PromoteResult(const ConvertedFile& file, QStringList& problems)
     return failure.isEmpty() ? SaveResult(file, problems) : failure;
 }
 
-QString DiskFullReason(const QString& path)
+QString ReasonOrFullDisk(const QString& reason, const QString& path)
 {
-    return QStringLiteral("the disk or folder is full: no room is left in %1").arg(FolderOfPath(path));
+    const QString folder = FolderOfPath(path);
+    return DiskIsFull(folder) ? QStringLiteral("the disk or folder is full: no room is left in %1").arg(folder) : reason;
 }

@@ -19,5 +19,6 @@ struct ConvertedFile {
 // is appended to `problems`.
 QString PromoteResult(const ConvertedFile& file, QStringList& problems);
 
-// The reason given when a folder has run out of room while `path` was written there.
-QString DiskFullReason(const QString& path);
+// Why writing `path` failed: that its folder's disk is full when it has run out of room there
+// (sox then says only that it could not open or write a file), else `reason`.
+QString ReasonOrFullDisk(const QString& reason, const QString& path);
