@@ -8,7 +8,8 @@
 
 namespace {
 // ssh for hosts that are folders here: each host has its own home and TEMP, and the command
-// runs in that home as ssh's remote shell would run it. Every connection is logged by host.
+// runs in that home with the login shell sshd would give it (parallel's remote side needs SHELL,
+// which a CI runner may not have). Every connection is logged by host.
 const QString FakeSsh = QStringLiteral(R"sh(while [ $# -gt 0 ]; do
   case "$1" in
     -l|-p|-o|-i|-F) shift 2 ;;
@@ -22,8 +23,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 echo "$host" >> "$here/hosts.log"
 HOME="$here/hosts/$host"
 TEMP="$HOME/tmp"
+SHELL=/bin/sh
 mkdir -p "$TEMP"
-export HOME TEMP
+export HOME TEMP SHELL
 cd "$HOME" && exec sh -c "$*")sh");
 }  // namespace
 
