@@ -99,7 +99,7 @@ private:
     Dialogs& dialogs_;
     QString programFolder_;
     QString applicationTitle_;
-    BatchConversion conversion_{*this, *this, dialogs_, applicationTitle_, QThread::idealThreadCount()};
+    BatchConversion conversion_{*this, *this, dialogs_, QString(), QThread::idealThreadCount()};
     QString lastBrowseFolder_;
     // Set once the window has closed: work still running inside a handler then stops.
     bool closed_ = false;

@@ -51,7 +51,10 @@ void Form1::Form_Load()
     procedure.Line(100, [&] { ApplySkin(); });
     procedure.Line(102, [&] { setWindowTitle(ProductName); });
     procedure.Line(104, [&] { setWindowIcon(QIcon(programFolder_ + QStringLiteral("/brevanto.png"))); });
-    procedure.Line(106, [&] { applicationTitle_ = ShortTitle(ProductName); });
+    procedure.Line(106, [&] {
+        applicationTitle_ = ShortTitle(ProductName);
+        conversion_.SetTitle(applicationTitle_);
+    });
     procedure.Line(108, [&] { LoadHandPointer(); });
     procedure.Line(110, [&] {
         if (GetSetting(SettingKey::Snapshot, QString()).isEmpty())

@@ -24,8 +24,8 @@ const QString DefaultCaption = QStringLiteral("Progress Bar");
 }  // namespace
 
 BatchConversion::BatchConversion(BatchControls& controls, BatchProgress& progress, Dialogs& dialogs,
-                                 const QString& title, int jobs)
-    : controls_(controls), progress_(progress), dialogs_(dialogs), title_(title), jobs_(std::max(1, jobs))
+                                 QString title, int jobs)
+    : controls_(controls), progress_(progress), dialogs_(dialogs), title_(std::move(title)), jobs_(std::max(1, jobs))
 {
 }
 

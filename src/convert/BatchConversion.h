@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QString>
 
+#include <utility>
+
 class BatchOutcome;
 class FileConversion;
 class NumberedProcedure;
@@ -17,8 +19,8 @@ class NumberedProcedure;
 // shows through BatchProgress. Results are the same whatever the number of jobs.
 class BatchConversion {
 public:
-    // `title` is the window's caption text for message boxes, read when a message is shown.
-    BatchConversion(BatchControls& controls, BatchProgress& progress, Dialogs& dialogs, const QString& title,
+    // `title` is the caption of the batch's message boxes.
+    BatchConversion(BatchControls& controls, BatchProgress& progress, Dialogs& dialogs, QString title,
                     int jobs = 1);
     ~BatchConversion();
     BatchConversion(const BatchConversion&) = delete;
@@ -27,6 +29,8 @@ public:
     // One press of "Start Converting"; returns when the batch has ended. A press while a batch
     // runs does nothing.
     void Run();
+    // The window knows its title only once it has loaded.
+    void SetTitle(QString title) { title_ = std::move(title); }
     bool IsConverting() const { return isConverting_; }
     // Ends a running batch: every running child is ended, the started files' working files are
     // removed, and the batch returns without its closing message. Inputs are never touched.
@@ -42,7 +46,7 @@ private:
     BatchControls& controls_;
     BatchProgress& progress_;
     Dialogs& dialogs_;
-    const QString& title_;
+    QString title_;
     int jobs_;
     bool isConverting_ = false;
     bool stopRequested_ = false;
