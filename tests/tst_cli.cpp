@@ -360,7 +360,8 @@ void CliTest::interruptLeavesInputsUntouched_data()
 {
     QTest::addColumn<bool>("wholeGroup");
     QTest::newRow("the program alone") << false;
-    // Ctrl-C on a terminal reaches sox too, which then ends early with status 0.
+    // Ctrl-C on a terminal signals the whole foreground group; sox left in it would end early,
+    // and the file it worked on would count as failed instead of stopped.
     QTest::newRow("its process group, as Ctrl-C on a terminal") << true;
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 ChildCommand Shell(const QString& script)
@@ -35,6 +36,7 @@ private slots:
     void windowEventsRunWhileTheChildRuns();
     void runnerWakesAsSoonAsTheChildEnds();
     void aChildEndsWhenAskedAndWhenItsOwnerGoes();
+    void aChildIsOutOfReachOfTheProgramsProcessGroup();
 };
 
 void ProcessRunnerTest::quickChildCountsOneCycleThenRestoresTheCaption()
@@ -196,6 +198,22 @@ void ProcessRunnerTest::aChildEndsWhenAskedAndWhenItsOwnerGoes()
     const pid_t pid = Contents(pidFile).trimmed().toInt();
     delete owned;
     QVERIFY(kill(pid, 0) != 0);
+}
+
+void ProcessRunnerTest::aChildIsOutOfReachOfTheProgramsProcessGroup()
+{
+    // Ctrl-C on a terminal signals the program's whole process group; the program ends its
+    // children itself.
+    TestEnvironment environment;
+    const QString groups = environment.Path(QStringLiteral("groups"));
+    ChildProcess child;
+    QSignalSpy finished(&child, &ChildProcess::Finished);
+    QCOMPARE(child.Start(Shell(QStringLiteral("echo $$ $(cut -d' ' -f5 /proc/$$/stat) > '%1'").arg(groups))), 0);
+    QVERIFY(finished.wait(10000));
+    const QList<QByteArray> ids = Contents(groups).trimmed().split(' ');
+    QCOMPARE(ids.size(), 2);
+    QCOMPARE(ids.at(1), ids.at(0));
+    QVERIFY(ids.at(1).toInt() != getpgrp());
 }
 
 QTEST_GUILESS_MAIN(ProcessRunnerTest)

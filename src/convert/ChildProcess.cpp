@@ -38,9 +38,12 @@ int ChildProcess::Start(const ChildCommand& command)
     process_.setStandardOutputFile(QProcess::nullDevice());
     if (!command.errorFile.isEmpty())
         process_.setStandardErrorFile(command.errorFile);
-    // A child must not go on writing beside the user's files once the program is gone.
+    // A child must not go on writing beside the user's files once the program is gone. Nor does
+    // a Ctrl-C meant for the program's process group reach it: the program ends its children
+    // itself, so that a file cut short counts as stopped, not as failed.
     const pid_t parent = getpid();
     process_.setChildProcessModifier([parent] {
+        setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
             _exit(127);
