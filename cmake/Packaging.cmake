@@ -5,11 +5,11 @@ set(CPACK_PACKAGE_NAME brevanto)
 set(CPACK_PACKAGE_VENDOR Quillane)
 set(CPACK_PACKAGE_CONTACT "Brevanto support <support@brevanto.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "raise or lower the bass and treble of many MP3 files")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Brevanto changes the bass and the treble of many MP3 files in one batch,
-in a window (with drag and drop, and Open with from the file manager) or on the
-command line with brevanto-cli, which needs no display. Each file is run through
-SoX's bass and treble filters, keeps its tags and is written as MP3 at its own or
-a chosen bit rate.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Brevanto changes the bass and the treble of many MP3 files in one
+batch, in a window (with drag and drop, and Open with from the file manager)
+or on the command line with brevanto-cli, which needs no display. Each file
+is run through SoX's bass and treble filters, keeps its tags and is written
+as MP3 at its own or a chosen bit rate.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)

@@ -113,6 +113,9 @@ void InstallTest::debianPackageDependsOnTheToolsAndRuns()
     QCOMPARE(output, QStringLiteral("brevanto-cli " BREVANTO_VERSION "\n"));
     QVERIFY(QFileInfo::exists(root + QStringLiteral("/usr/share/applications/") + DesktopId + QStringLiteral(".desktop")));
     QCOMPARE(QFileInfo(root + QStringLiteral("/usr/bin/brevanto")).symLinkTarget(), root + QStringLiteral("/usr/lib/brevanto/brevanto"));
+    // Debian wants a package's changelog beside it, its latest entry naming the package's version.
+    QCOMPARE(Run(QStringLiteral("gzip"), {"-dc", root + QStringLiteral("/usr/share/doc/brevanto/changelog.gz")}, &output), 0);
+    QCOMPARE(output.section(u'\n', 0, 0), QStringLiteral("brevanto (" BREVANTO_VERSION ") stable; urgency=medium"));
 }
 
 QTEST_GUILESS_MAIN(InstallTest)
