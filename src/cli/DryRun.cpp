@@ -1,11 +1,8 @@
 #include "cli/DryRun.h"
 
 #include "convert/GetBitrate.h"
-#include "convert/LowBitrateSampleRate.h"
-#include "convert/Mp3StreamFormat.h"
 #include "convert/OutputNames.h"
 #include "convert/PassPlan.h"
-#include "convert/SoxCommandLine.h"
 #include "platform/PathUtils.h"
 
 #include <QRegularExpression>
@@ -36,16 +33,13 @@ QList<QStringList> PlannedSoxRuns(const BatchControls& controls, int index, Batc
     const WorkingNames working = NewWorkingNames(folder);
     if (bitRate.isEmpty())
         bitRate = GetBitrateOfMP3(input, progress, dialogs);
-    std::optional<int> sampleRate;
-    if (const std::optional<Mp3StreamFormat> format = ReadMp3StreamFormat(input))
-        sampleRate = LowBitrateSampleRate(bitRate.toInt(), format->sampleRate, format->channels);
+    const std::optional<int> sampleRate = ResultSampleRate(input, bitRate);
     const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
 
     QList<QStringList> runs;
     for (const PlannedPass& pass : PlanPasses(input, controls.BassAmount(), controls.TrebleAmount(),
                                               working))
-        runs.append(QStringList{sox} + SoxPassArguments(pass.source, bitRate, pass.target, pass.effect, pass.output,
-                                                        pass.output == PassOutput::Result ? sampleRate : std::nullopt));
+        runs.append(QStringList{sox} + PassSoxArguments(pass, bitRate, sampleRate));
     return runs;
 }
 

@@ -3,12 +3,9 @@
 #include "platform/ErrorReport.h"
 #include "convert/BatchOutcome.h"
 #include "convert/GetBitrate.h"
-#include "convert/LowBitrateSampleRate.h"
-#include "convert/Mp3StreamFormat.h"
 #include "convert/OutputNames.h"
 #include "convert/PassPlan.h"
 #include "convert/ResultPromotion.h"
-#include "convert/SoxCommandLine.h"
 #include "convert/ToolDeployment.h"
 #include "convert/WorkingFiles.h"
 #include "platform/PathUtils.h"
@@ -114,13 +111,9 @@ void FileConversion::StartNextPass()
 {
     if (ended_)
         return;
-    if (nextPass_ == 0) {
-        // The sample rate of a bit rate that the input's rate cannot carry is known once the
-        // bit rate is. Resampling comes last of all, so that every effect still works on the
-        // full band.
-        if (const std::optional<Mp3StreamFormat> format = ReadMp3StreamFormat(inputPath_))
-            sampleRate_ = LowBitrateSampleRate(bitRate_.toInt(), format->sampleRate, format->channels);
-    }
+    // The result's sample rate is known once the bit rate is.
+    if (nextPass_ == 0)
+        sampleRate_ = ResultSampleRate(inputPath_, bitRate_);
     if (!failure_.isEmpty() || nextPass_ >= passes_.size()) {
         Finish();
         return;
@@ -139,10 +132,7 @@ void FileConversion::StartNextPass()
         child_->deleteLater();
     child_ = new ChildProcess(this);
     connect(child_, &ChildProcess::Finished, this, &FileConversion::PassEnded);
-    const ChildCommand sox{StagedSoxPath(),
-                           SoxPassArguments(pass.source, bitRate_, pass.target, pass.effect, pass.output,
-                                            pass.output == PassOutput::Result ? sampleRate_ : std::nullopt),
-                           {}};
+    const ChildCommand sox{StagedSoxPath(), PassSoxArguments(pass, bitRate_, sampleRate_), {}};
     if (child_->Start(sox) != 0) {
         failure_ = QStringLiteral("sox could not be started");
         Finish();

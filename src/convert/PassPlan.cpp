@@ -1,5 +1,7 @@
 #include "convert/PassPlan.h"
 
+#include "convert/LowBitrateSampleRate.h"
+#include "convert/Mp3StreamFormat.h"
 #include "convert/WorkingFiles.h"
 
 namespace {
@@ -41,4 +43,18 @@ QList<PlannedPass> PlanPasses(const QString& inputPath, int bass, int treble, co
         passes.last().output = PassOutput::Result;
     }
     return passes;
+}
+
+std::optional<int> ResultSampleRate(const QString& inputPath, const QString& bitRate)
+{
+    const std::optional<Mp3StreamFormat> format = ReadMp3StreamFormat(inputPath);
+    if (!format)
+        return std::nullopt;
+    return LowBitrateSampleRate(bitRate.toInt(), format->sampleRate, format->channels);
+}
+
+QStringList PassSoxArguments(const PlannedPass& pass, const QString& bitRate, std::optional<int> resultSampleRate)
+{
+    return SoxPassArguments(pass.source, bitRate, pass.target, pass.effect, pass.output,
+                            pass.output == PassOutput::Result ? resultSampleRate : std::nullopt);
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The four working files of one file: the first pass of a stage writes `firstPass`, which is
 // handed to the second pass as a copy, `handover`; a stage leaves its result in `stageResult`,
 // where a second stage finds it; the last pass writes the MP3 `result`.
@@ -33,3 +35,11 @@ struct PlannedPass {
 // in the order they run. Only the last pass writes MP3; the ones before it hand each other
 // lossless audio.
 QList<PlannedPass> PlanPasses(const QString& inputPath, int bass, int treble, const WorkingNames& names);
+
+// The rate the result of `inputPath` at `bitRate` kbps is resampled to, when that bit rate
+// cannot be written at the input's own rate. Resampling comes last of all, so that every
+// effect still works on the full band.
+std::optional<int> ResultSampleRate(const QString& inputPath, const QString& bitRate);
+
+// The sox arguments of `pass`; only the result is resampled, to `resultSampleRate`.
+QStringList PassSoxArguments(const PlannedPass& pass, const QString& bitRate, std::optional<int> resultSampleRate);
