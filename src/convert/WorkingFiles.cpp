@@ -33,7 +33,7 @@ void RemoveAbandonedWorkingFiles(const QString& folder)
         if (!match.hasMatch())
             continue;
         const qint64 pid = match.captured(1).toLongLong();
-        if (pid != OwnProcessId() && !ProcessIsRunning(pid))
+        if (ProgramHasEnded(pid))
             QFile::remove(dir.filePath(name));
     }
 }

@@ -63,7 +63,7 @@ void RemoveAbandonedInstanceFolders()
     for (const QString& name : privateFolder.entryList({InstancePrefix + u'*'}, QDir::Dirs | QDir::NoSymLinks)) {
         bool isNumber = false;
         const qint64 pid = name.mid(InstancePrefix.size()).toLongLong(&isNumber);
-        if (isNumber && pid != OwnProcessId() && !ProcessIsRunning(pid))
+        if (isNumber && ProgramHasEnded(pid))
             QDir(privateFolder.filePath(name)).removeRecursively();
     }
 }

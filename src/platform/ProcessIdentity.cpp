@@ -9,9 +9,9 @@ qint64 OwnProcessId()
     return getpid();
 }
 
-bool ProcessIsRunning(qint64 pid)
+bool ProgramHasEnded(qint64 pid)
 {
     if (pid <= 0)
-        return false;
-    return kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+        return true;
+    return pid != OwnProcessId() && kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
