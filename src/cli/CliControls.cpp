@@ -11,6 +11,6 @@ int CliControls::BitrateIndex() const
 QString CliControls::FileText(int index) const
 {
     if (index < 1 || index > files_.size())
-        throw ApplicationError(ErrorText::InvalidArgument);
+        throw ApplicationError(ErrorText::SubscriptOutOfRange);
     return files_.at(index - 1);
 }
