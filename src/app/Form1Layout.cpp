@@ -68,7 +68,7 @@ Form1::Form1(Dialogs& dialogs, QString programFolder, QWidget* parent)
     DescribeControls();
     SetUpPointerFeedback();
     fileListCommands_ = std::make_unique<FileListCommands>(
-        *fileList_, dialogs_, *this, [this] { return ApplicationTitle(); }, programFolder_, [this] { return closed_; });
+        *fileList_, dialogs_, *this, programFolder_, [this] { return closed_; });
     ConnectEffectHandlers();
     ConnectFileListHandlers();
     ConnectConversionHandlers();

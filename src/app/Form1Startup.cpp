@@ -54,6 +54,7 @@ void Form1::Form_Load()
     procedure.Line(106, [&] {
         applicationTitle_ = ShortTitle(ProductName);
         conversion_.SetTitle(applicationTitle_);
+        fileListCommands_->SetTitle(applicationTitle_);
     });
     procedure.Line(108, [&] { LoadHandPointer(); });
     procedure.Line(110, [&] {

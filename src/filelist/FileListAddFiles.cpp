@@ -40,7 +40,7 @@ void FileListCommands::PushButton1_Click()
     if (chosen.isEmpty())
         return;
     if (SelectedNamesLength(chosen) > SelectedNamesCapacity) {
-        dialogs_.ShowMessage(title_(), TooManyFilesText, Dialogs::Icon::None);
+        dialogs_.ShowMessage(title_, TooManyFilesText, Dialogs::Icon::None);
         return;
     }
     if (chosen.size() == 1) {

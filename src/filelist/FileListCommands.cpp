@@ -6,10 +6,9 @@
 #include "filelist/SampleFiles.h"
 #include "platform/ErrorReport.h"
 
-FileListCommands::FileListCommands(FileListView& list, Dialogs& dialogs, BusyPointer& busy,
-                                   std::function<QString()> title, QString programFolder, WalkStopped stopped)
-    : list_(list), dialogs_(dialogs), busy_(busy), title_(std::move(title)), programFolder_(std::move(programFolder)),
-      stopped_(std::move(stopped))
+FileListCommands::FileListCommands(FileListView& list, Dialogs& dialogs, BusyPointer& busy, QString programFolder,
+                                   WalkStopped stopped)
+    : list_(list), dialogs_(dialogs), busy_(busy), programFolder_(std::move(programFolder)), stopped_(std::move(stopped))
 {
 }
 
@@ -31,7 +30,7 @@ void FileListCommands::PushButton4_Click()
 void FileListCommands::PushButton5_Click()
 {
     NumberedProcedure procedure(dialogs_, ErrorLocation::PushButton5_Click);
-    procedure.Line(100, [&] { LoadSampleFiles(list_, dialogs_, title_(), programFolder_); });
+    procedure.Line(100, [&] { LoadSampleFiles(list_, dialogs_, title_, programFolder_); });
 }
 
 void FileListCommands::ListView1_OLEDragDrop(const QStringList& paths)

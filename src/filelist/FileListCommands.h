@@ -5,19 +5,20 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
+#include <utility>
 
 class BusyPointer;
 class FileListView;
 
 // The file list's commands: adding files, a folder's files, drops and the sample files,
-// removing an entry and clearing the list. The title is asked for each time it is shown,
-// since the window sets it during start-up; once `stopped` answers true (the window has
+// removing an entry and clearing the list. Once `stopped` answers true (the window has
 // closed), a folder walk ends and adds nothing.
 class FileListCommands {
 public:
-    FileListCommands(FileListView& list, Dialogs& dialogs, BusyPointer& busy, std::function<QString()> title,
-                     QString programFolder, WalkStopped stopped);
+    FileListCommands(FileListView& list, Dialogs& dialogs, BusyPointer& busy, QString programFolder,
+                     WalkStopped stopped);
+    // The caption of the commands' message boxes; the window knows it only once it has loaded.
+    void SetTitle(QString title) { title_ = std::move(title); }
 
     void PushButton1_Click();
     void PushButton3_Click();
@@ -31,7 +32,7 @@ private:
     FileListView& list_;
     Dialogs& dialogs_;
     BusyPointer& busy_;
-    std::function<QString()> title_;
+    QString title_;
     QString programFolder_;
     WalkStopped stopped_;
 };

@@ -18,7 +18,7 @@ void FileListCommands::PushButton3_Click()
     QString folder;
     QStringList folders;
     procedure.Line(100, [&] {
-        extension = dialogs_.InputBox(title_(), ExtensionPrompt,
+        extension = dialogs_.InputBox(title_, ExtensionPrompt,
                                       GetSetting(SettingKey::Extension, QStringLiteral("mp3")));
     });
     if (extension.isEmpty())
