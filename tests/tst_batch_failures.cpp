@@ -1,6 +1,7 @@
 #include "BatchFixture.h"
 #include "FakeTool.h"
 #include "ScriptedDialogs.h"
+#include "TaggedMp3.h"
 #include "TestEnvironment.h"
 #include "convert/BatchConversion.h"
 
@@ -36,6 +37,8 @@ private slots:
     void anEarlierResultIsReplaced();
     void awkwardNamesConvertLikeAnyOther();
     void aListThatShrankIsReportedAndTheBatchGoesOn();
+    void reasonsNameTheCause_data();
+    void reasonsNameTheCause();
 };
 
 void BatchFailuresTest::badInputsAreListedAndGoodOnesConvert()
@@ -240,6 +243,53 @@ void BatchFailuresTest::aListThatShrankIsReportedAndTheBatchGoesOn()
                                          "at line 112\r\rPlease email screenshot of this message to support@brevanto.com"),
                           QStringLiteral("Done.")}));
     QCOMPARE(FilesIn(controls.folder), QStringList{QStringLiteral("song.mp3")});
+}
+
+void BatchFailuresTest::reasonsNameTheCause_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<QString>("message");  // "IN" for the input's path
+    QTest::newRow("WAV audio under an .mp3 name, in place")
+        << "wav" << true
+        << "Done.\n\nThese files could not be converted:\nIN (it is not MP3 audio, whatever its name says, so the "
+           "result could not be checked against it)";
+    QTest::newRow("a tag whose size field is damaged")
+        << "tag size" << false
+        << "Done.\n\nThese files were converted, with a problem:\nIN (its tags could not be read and were not copied)";
+}
+
+void BatchFailuresTest::reasonsNameTheCause()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, inPlace);
+    QFETCH(QString, message);
+    TestEnvironment environment;
+    const QString input = environment.Path(QStringLiteral("in/song.mp3"));
+    if (damage == QStringLiteral("wav")) {
+        const QString wav = environment.Path(QStringLiteral("song.wav"));
+        QCOMPARE(RunTool(QStringLiteral("sox"), {QStringLiteral("-n"), wav, QStringLiteral("synth"), QStringLiteral("10"),
+                                                 QStringLiteral("sine"), QStringLiteral("440")}),
+                 0);
+        QVERIFY(QFile::rename(wav, input));
+    } else {
+        MakeTone(input);
+        WriteFullTagSet(input, 4);
+        QByteArray bytes = Contents(input);
+        // A size byte of a tag header has its top bit clear; a set one makes the header unreadable.
+        bytes[6] = char(bytes[6] | 0x80);
+        WriteFile(input, bytes);
+    }
+    const QByteArray original = Contents(input);
+
+    ListedControls controls;
+    controls.bass = 5;
+    controls.saveToFolder = !inPlace;
+    controls.folder = environment.Path(QStringLiteral("out/"));
+    controls.files = {input};
+    QCOMPARE(RunBatch(controls), QStringList{QString(message).replace(QStringLiteral("IN"), input)});
+    if (inPlace)
+        QCOMPARE(Contents(input), original);
 }
 
 QTEST_GUILESS_MAIN(BatchFailuresTest)

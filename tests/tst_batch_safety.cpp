@@ -1,6 +1,7 @@
 #include "AudioProbe.h"
 #include "BatchFixture.h"
 #include "RunningProcesses.h"
+#include "SmallDisk.h"
 #include "TestEnvironment.h"
 #include "platform/AddFolder.h"
 
@@ -45,32 +46,6 @@ QStringList WorkingFilesIn(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral(".brevanto-work-*")}, QDir::Files | QDir::Hidden | QDir::System);
 }
-
-// A tmpfs of `kilobytes` mounted at `folder` for the object's lifetime; mounted() is false
-// where this process may not mount one.
-class SmallDisk {
-public:
-    SmallDisk(const QString& folder, int kilobytes) : folder_(folder)
-    {
-        QDir().mkpath(folder);
-        mounted_ = RunTool(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                      QStringLiteral("size=%1k").arg(kilobytes), QStringLiteral("tmpfs"),
-                                                      folder})
-                   == 0;
-    }
-    ~SmallDisk()
-    {
-        if (mounted_)
-            RunTool(QStringLiteral("umount"), {folder_});
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool mounted() const { return mounted_; }
-
-private:
-    QString folder_;
-    bool mounted_ = false;
-};
 
 // A limit on the size of every file this process and its children write, for the object's
 // lifetime; a write past it fails as on a full disk.
@@ -149,11 +124,11 @@ void BatchSafetyTest::aFullDiskFailsTheFileAndKeepsItsInput_data()
     QTest::addColumn<int>("kilobytes");
     QTest::addColumn<bool>("inPlace");
     QTest::addColumn<int>("coverBytes");
-    QTest::addColumn<QString>("reason");  // "FULL" for the full-disk text
+    QTest::addColumn<QString>("reason");  // "FULL" for the full-disk text, "LIMIT" for the file-size limit's
     QTest::newRow("full disk, in place") << true << 642 << true << 0 << "FULL";
     QTest::newRow("full disk, output folder") << true << 300 << false << 0 << "FULL";
-    QTest::newRow("file-size limit, in place") << false << 300 << true << 0 << "File too large";
-    QTest::newRow("file-size limit, output folder") << false << 300 << false << 0 << "File too large";
+    QTest::newRow("file-size limit, in place") << false << 300 << true << 0 << "LIMIT";
+    QTest::newRow("file-size limit, output folder") << false << 300 << false << 0 << "LIMIT";
     QTest::newRow("cover on a nearly full disk, in place") << true << 6656 << true << 5 << "FULL";
 }
 
@@ -194,9 +169,8 @@ void BatchSafetyTest::aFullDiskFailsTheFileAndKeepsItsInput()
         QCOMPARE(messages.first(), NotConverted + input + QStringLiteral(" (the disk or folder is full: no room is left in ")
                                        + disk + QStringLiteral(")"));
     else
-        QVERIFY2(messages.first().startsWith(NotConverted + input + QStringLiteral(" ("))
-                     && messages.first().contains(reason),
-                 qPrintable(messages.first()));
+        QCOMPARE(messages.first(), NotConverted + input + QStringLiteral(" (the file-size limit of %1 bytes (ulimit -f) stopped sox)")
+                                                        .arg(kilobytes * 1024));
     QCOMPARE(Contents(input), original);
     QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList(inPlace ? QStringList{"song.mp3"} : QStringList()));
 }
@@ -447,7 +421,10 @@ void BatchSafetyTest::aKilledBatchLosesNothingAndTheNextClearsUp()
     qInfo("%d kills left %lld working files behind", kills, leftBehind);
     QProcess* next = StartHeadlessBatch(this, batchOver(music));
     QVERIFY(next->waitForFinished(120000));
-    QCOMPARE(next->readAllStandardOutput(), QByteArray("Done.\n"));
+    // The files that the last killed batch had finished are named, not converted a second time.
+    const QByteArray closing = next->readAllStandardOutput();
+    QVERIFY2(closing == "Done.\n" || closing.startsWith("Done.\n\nThese files were not converted again:\n"),
+             closing.constData());
     QCOMPARE(WorkingFilesIn(music), QStringList());
     QCOMPARE(QDir(music).entryList(QDir::Files | QDir::Hidden), names);
 }

@@ -1,3 +1,4 @@
+#include "AudioCompare.h"
 #include "BatchFixture.h"
 #include "CliProcess.h"
 #include "FakeTool.h"
@@ -96,7 +97,7 @@ QStringList ShellWords(const QString& line)
 // `runs` with each working file's name replaced by "work" and the number of its first appearance.
 QList<QStringList> WorkingNamesInOrder(QList<QStringList> runs)
 {
-    static const QRegularExpression workingName(QStringLiteral("/\\.brevanto-work-\\d+-\\d+\\.(mp3|sox)$"));
+    static const QRegularExpression workingName(QStringLiteral("/\\.brevanto-work-\\d+-\\d+\\.mp3$"));
     QStringList seen;
     for (QStringList& run : runs) {
         for (QString& word : run) {
@@ -325,8 +326,8 @@ void CliTest::dryRunPrintsWhatRunsAndWritesNothing()
     const PathPrepend path(environment.Path(QStringLiteral("bin")));
     const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
     QCOMPARE(sox, environment.Path(QStringLiteral("bin/sox")));
-    // Two passes of bass and one of treble for each file, one file at a time, so that the runs
-    // come in the order the dry run prints them.
+    // One sox run for each file, one file at a time, so that the runs come in the order the dry
+    // run prints them.
     const QStringList arguments{"--jobs", "1", "--bass", "25", "--treble", "-5", "--bitrate", bitrate, "--in-place", "in"};
     const QMap<QString, QByteArray> before = Tree(environment.Path(QStringLiteral("in")));
 
@@ -337,12 +338,32 @@ void CliTest::dryRunPrintsWhatRunsAndWritesNothing()
     QVERIFY(LoggedRuns(log).isEmpty());
     QStringList lines = dryRun.out.split(u'\n');
     QCOMPARE(lines.takeLast(), QString());
+    // Each run is followed by a comment that names what the program does with its result.
+    QStringList comments;
+    for (qsizetype line = 1; line < lines.size(); line += 2)
+        comments.append(lines.at(line));
+    lines.removeIf([&](const QString& line) { return comments.contains(line); });
     QVERIFY2(dryRun.out.contains(QStringLiteral("'\\''")), qPrintable(dryRun.out));
+    QCOMPARE(comments.size(), lines.size());
+
+    // A printed line pasted into a shell makes that file's audio; the comment names its result.
+    const QString paste = lines.constFirst();
+    QCOMPARE(RunTool(QStringLiteral("sh"), {QStringLiteral("-c"), paste}), 0);
+    const QStringList pastedWords = ShellWords(paste);
+    const QString pastedWorkingFile = pastedWords.at(pastedWords.indexOf(QStringLiteral("gain")) - 1);
+    const QString pasted = environment.Path(QStringLiteral("pasted.mp3"));
+    QVERIFY(QFile::rename(pastedWorkingFile, pasted));
+    const QString renamedTo = QStringLiteral("# then the input's tags are copied to it and it is renamed to ");
+    QVERIFY2(comments.constFirst().startsWith(renamedTo), qPrintable(comments.constFirst()));
+    const QString firstInput = pastedWords.at(5);
+    QCOMPARE(ShellWords(comments.constFirst().mid(renamedTo.size())), QStringList{firstInput});
+    const qsizetype pasteRuns = LoggedRuns(log).size();
 
     const CliResult run = RunCli(arguments, environment.Root());
     QCOMPARE(run.exitCode, 0);
-    const QList<QStringList> runs = LoggedRuns(log);
-    QCOMPARE(runs.size(), 6);
+    const QList<QStringList> runs = LoggedRuns(log).mid(pasteRuns);
+    QCOMPARE(runs.size(), 2);
+    QCOMPARE(DecodedSamples(firstInput), DecodedSamples(pasted));
     QCOMPARE(lines.size(), runs.size());
     // Working names carry the number of the process that makes them, so each is compared by
     // where it first appears; all else is the same.

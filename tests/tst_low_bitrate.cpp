@@ -23,11 +23,11 @@ void MakeInput(const QString& path, int sampleRate, int channels)
     QVERIFY2(code == 0, qPrintable(output));
 }
 
-// A file's last treble pass as the batch runs it.
-QStringList TreblePass(const QString& source, int kbps, std::optional<int> sampleRate, const QString& target)
+// A file's sox run for treble +5 as the batch makes it.
+QStringList TrebleRun(const TestEnvironment& env, const QString& source, int kbps, std::optional<int> sampleRate,
+                      const QString& target)
 {
-    return SoxPassArguments(source, QString::number(kbps), target, {TrebleEffect, QStringLiteral("+5")},
-                            PassOutput::Result, sampleRate);
+    return SoxArguments(source, QString::number(kbps), target, EffectChain(0, 5), env.Root(), sampleRate);
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ void LowBitrateTest::resultHasTheChosenBitRate()
     QCOMPARE(format->channels, channels);
     const std::optional<int> sampleRate = LowBitrateSampleRate(kbps, format->sampleRate, format->channels);
     QString output;
-    QVERIFY2(RunTool(QStringLiteral("sox"), TreblePass(input, kbps, sampleRate, result), &output) == 0,
+    QVERIFY2(RunTool(QStringLiteral("sox"), TrebleRun(env, input, kbps, sampleRate, result), &output) == 0,
              qPrintable(output));
 
     QCOMPARE(Mp3KilobitRate(result), expectedKbps);
@@ -100,7 +100,7 @@ void LowBitrateTest::resamplingComesAfterTheEffect()
     MakeInput(input, 44100, 2);
     QString output;
     RunTool(QStringLiteral("sox"),
-            QStringList{QStringLiteral("-V3")} + TreblePass(input, 8, 8000, env.Path(QStringLiteral("out.mp3"))),
+            QStringList{QStringLiteral("-V3")} + TrebleRun(env, input, 8, 8000, env.Path(QStringLiteral("out.mp3"))),
             &output);
 
     // sox lists its effects chain as "effects chain: <name> <rate>Hz ..."

@@ -14,13 +14,13 @@
 
 namespace {
 // The logged runs with the input written "IN" and each working file in `folder` written W1,
-// W2, ... in the order they first appear, with its extension (W1.sox, W2.mp3). A working file
-// anywhere else, or under a name that a folder scan would list, fails the test.
+// W2, ... in the order they first appear, with its extension (W1.mp3). A working file anywhere
+// else, or under a name that a folder scan would list, fails the test.
 QList<QStringList> NameWorkingFiles(QList<QStringList> runs, const QString& input, const QString& folder)
 {
     const QRegularExpression workingName(QRegularExpression::anchoredPattern(
         QRegularExpression::escape(folder + QStringLiteral(".brevanto-work-") + QString::number(getpid()))
-        + QStringLiteral("-\\d+(\\.mp3|\\.sox)")));
+        + QStringLiteral("-\\d+(\\.mp3)")));
     QStringList seen;
     for (QStringList& run : runs)
         for (QString& argument : run) {
@@ -42,7 +42,7 @@ class SoxCommandLineTest : public QObject {
 private slots:
     void passesSplitTheAmountIntoStepsOfAtMost20dB_data();
     void passesSplitTheAmountIntoStepsOfAtMost20dB();
-    void onePassIsOneArgumentVector();
+    void oneRunIsOneArgumentVector();
     void batchRunsSoxWithTheseExactArguments_data();
     void batchRunsSoxWithTheseExactArguments();
     void outputNamesJoinTheFolderTextAsItStands_data();
@@ -82,20 +82,18 @@ void SoxCommandLineTest::passesSplitTheAmountIntoStepsOfAtMost20dB()
     QCOMPARE(passes[1], expected(pass1));
 }
 
-void SoxCommandLineTest::onePassIsOneArgumentVector()
+void SoxCommandLineTest::oneRunIsOneArgumentVector()
 {
-    const QStringList bass{QStringLiteral("bass"), QStringLiteral("+15")};
-    QCOMPARE(SoxPassArguments(QStringLiteral("/m/a b.mp3"), QStringLiteral("8"), QStringLiteral("/m/a b1.mp3"), bass,
-                              PassOutput::Result),
-             (QStringList{"--no-glob", "-G", "/m/a b.mp3", "-C", "8", "/m/a b1.mp3", "gain", "bass", "+15", "pad", "0",
-                          "1152s"}));
-    QCOMPARE(SoxPassArguments(QStringLiteral("/m/a b.sox"), QStringLiteral("8"), QStringLiteral("/m/a b1.mp3"), bass,
-                              PassOutput::Result, 22050),
-             (QStringList{"--no-glob", "-G", "/m/a b.sox", "-C", "8", "-r", "22050", "/m/a b1.mp3", "gain", "bass", "+15",
-                          "pad", "0", "0.026123"}));
-    QCOMPARE(SoxPassArguments(QStringLiteral("/m/a b.mp3"), QStringLiteral("8"), QStringLiteral("/m/a b1.sox"), bass,
-                              PassOutput::Working),
-             (QStringList{"--no-glob", "-G", "/m/a b.mp3", "/m/a b1.sox", "gain", "bass", "+15"}));
+    const QStringList effects = EffectChain(25, -5);
+    QCOMPARE(effects, (QStringList{"bass", "+5", "bass", "+20", "treble", "-5"}));
+    QCOMPARE(SoxArguments(QStringLiteral("/m/a b.mp3"), QStringLiteral("8"), QStringLiteral("/m/a b1.mp3"), effects,
+                          QStringLiteral("/t/guard dir")),
+             (QStringList{"--no-glob", "-G", "--temp", "/t/guard dir", "/m/a b.mp3", "-C", "8", "/m/a b1.mp3", "gain",
+                          "bass", "+5", "bass", "+20", "treble", "-5", "pad", "0", "1152s"}));
+    QCOMPARE(SoxArguments(QStringLiteral("/m/a b.mp3"), QStringLiteral("8"), QStringLiteral("/m/a b1.mp3"),
+                          EffectChain(0, -40), QStringLiteral("/t"), 22050),
+             (QStringList{"--no-glob", "-G", "--temp", "/t", "/m/a b.mp3", "-C", "8", "-r", "22050", "/m/a b1.mp3",
+                          "gain", "treble", "-20", "treble", "-20", "pad", "0", "0.026123"}));
 }
 
 void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments_data()
@@ -103,26 +101,19 @@ void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments_data()
     QTest::addColumn<int>("bass");
     QTest::addColumn<int>("treble");
     QTest::addColumn<QString>("bitrate");
-    // Each run's arguments after "--no-glob -G": "IN" is the input, W1.sox, W2.mp3, ... the
-    // working files in the output folder. Only a file's last pass writes MP3.
-    QTest::addColumn<QStringList>("runs");
-    QTest::newRow("bass 25") << 25 << 0 << "128 kbps"
-                             << QStringList{"IN W1.sox gain bass +5", "W2.sox -C 128 W3.mp3 gain bass +20 pad 0 1152s"};
-    QTest::newRow("bass 5, treble -5")
-        << 5 << -5 << "128 kbps"
-        << QStringList{"IN W1.sox gain bass +5", "W1.sox -C 128 W2.mp3 gain treble -5 pad 0 1152s"};
+    // The one run's arguments after "--no-glob -G --temp GUARD": "IN" is the input, W1.mp3 the
+    // result's working file in the output folder, GUARD the user's private temporary folder.
+    QTest::addColumn<QString>("run");
+    QTest::newRow("bass 25") << 25 << 0 << "128 kbps" << "IN -C 128 W1.mp3 gain bass +5 bass +20 pad 0 1152s";
+    QTest::newRow("bass 5, treble -5") << 5 << -5 << "128 kbps"
+                                       << "IN -C 128 W1.mp3 gain bass +5 treble -5 pad 0 1152s";
     QTest::newRow("bass -40, treble 40")
-        << -40 << 40 << "64 kbps"
-        << QStringList{"IN W1.sox gain bass -20", "W2.sox W3.sox gain bass -20", "W3.sox W1.sox gain treble +20",
-                       "W2.sox -C 64 W4.mp3 gain treble +20 pad 0 1152s"};
-    QTest::newRow("treble 20") << 0 << 20 << "128 kbps"
-                               << QStringList{"IN W1.sox gain treble +0",
-                                              "W2.sox -C 128 W3.mp3 gain treble +20 pad 0 1152s"};
+        << -40 << 40 << "64 kbps" << "IN -C 64 W1.mp3 gain bass -20 bass -20 treble +20 treble +20 pad 0 1152s";
+    QTest::newRow("treble 20") << 0 << 20 << "128 kbps" << "IN -C 128 W1.mp3 gain treble +0 treble +20 pad 0 1152s";
     QTest::newRow("treble -20, 8 kbps")
-        << 0 << -20 << "8 kbps"
-        << QStringList{"IN W1.sox gain treble 0", "W2.sox -C 8 -r 8000 W3.mp3 gain treble -20 pad 0 0.072000"};
+        << 0 << -20 << "8 kbps" << "IN -C 8 -r 8000 W1.mp3 gain treble 0 treble -20 pad 0 0.072000";
     QTest::newRow("bass -1, same rate as input") << -1 << 0 << "Same bit rate as input file"
-                                                 << QStringList{"IN -C 96 W1.mp3 gain bass -1 pad 0 1152s"};
+                                                 << "IN -C 96 W1.mp3 gain bass -1 pad 0 1152s";
 }
 
 void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments()
@@ -130,7 +121,7 @@ void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments()
     QFETCH(int, bass);
     QFETCH(int, treble);
     QFETCH(QString, bitrate);
-    QFETCH(QStringList, runs);
+    QFETCH(QString, run);
     TestEnvironment environment;
     const QString input = environment.Path(QStringLiteral("in/song.mp3"));
     MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")}, 96);
@@ -147,10 +138,9 @@ void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments()
     controls.files = {input};
     const QStringList messages = RunBatch(controls);
 
-    QList<QStringList> expected;
-    for (const QString& run : runs)
-        expected.append(QStringList{"--no-glob", "-G"} + run.split(u' '));
-    QCOMPARE(NameWorkingFiles(LoggedRuns(log), input, outFolder), expected);
+    const QString guard = TestEnvironment::PrivateFolderIn(environment.Temp());
+    QCOMPARE(NameWorkingFiles(LoggedRuns(log), input, outFolder),
+             (QList<QStringList>{QStringList{"--no-glob", "-G", "--temp", guard} + run.split(u' ')}));
     QCOMPARE(messages, QStringList{QStringLiteral("Done.")});
     QCOMPARE(QDir(outFolder).entryList(QDir::Files), QStringList{QStringLiteral("song.mp3")});
 }
@@ -197,7 +187,8 @@ void SoxCommandLineTest::folderTextWithoutSeparatorPrefixesTheNames()
     // The working file stands in the folder that holds the results, not in the folder the text names.
     QCOMPARE(NameWorkingFiles(LoggedRuns(log), input, environment.Root() + u'/'),
              (QList<QStringList>{
-                 {"--no-glob", "-G", "IN", "-C", "128", "W1.mp3", "gain", "bass", "+3", "pad", "0", "1152s"}}));
+                 {"--no-glob", "-G", "--temp", TestEnvironment::PrivateFolderIn(environment.Temp()),
+                  "IN", "-C", "128", "W1.mp3", "gain", "bass", "+3", "pad", "0", "1152s"}}));
     QCOMPARE(QDir(environment.Root()).entryList({QStringLiteral("out*")}, QDir::AllEntries),
              (QStringList{"out", "outsong.mp3"}));
     QCOMPARE(QDir(prefix).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());

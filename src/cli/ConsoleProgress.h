@@ -37,6 +37,7 @@ public:
     void SetProgressCaption(const QString& caption) override { caption_ = caption; }
     void SetBusyPointer(bool) override {}
     void FileFinished(int index, const QString& inputPath, const QString& failure, const QString& problem) override;
+    void FileSkipped(int index, const QString& inputPath, const QString& reason) override;
 
 private:
     struct Entry {
@@ -45,6 +46,7 @@ private:
     };
 
     QString Counter() const;
+    void ShowFinished(const QString& inputPath, const QString& outcome);
     void Print(const QString& text);
 
     Style style_;
@@ -55,6 +57,7 @@ private:
     int finished_ = 0;
     QList<Entry> failures_;
     QList<Entry> problems_;
+    QList<Entry> skipped_;
 };
 
 // "Failed: " or "Problem: ", the path, and the reason in brackets.

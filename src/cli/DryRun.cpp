@@ -2,13 +2,13 @@
 
 #include "convert/GetBitrate.h"
 #include "convert/OutputNames.h"
-#include "convert/PassPlan.h"
+#include "convert/FileSoxRun.h"
+#include "convert/WorkingFiles.h"
 #include "platform/PathUtils.h"
+#include "platform/PrivateTempFolder.h"
 
 #include <QRegularExpression>
 #include <QStandardPaths>
-
-#include <optional>
 
 namespace {
 QString ShellWord(const QString& word)
@@ -20,27 +20,22 @@ QString ShellWord(const QString& word)
 }
 }  // namespace
 
-QList<QStringList> PlannedSoxRuns(const BatchControls& controls, int index, BatchProgress& progress, Dialogs& dialogs)
+PlannedConversion PlanConversion(const BatchControls& controls, int index, BatchProgress& progress, Dialogs& dialogs)
 {
     const QString input = controls.FileText(index);
     const QString resultFolder = ResultFolder(input, controls.SaveToFolderSelected(), controls.OutputFolderText());
+    const QString output = OutputPath(resultFolder, input);
     QString bitRate;
     if (controls.BitrateIndex() > 0)
         bitRate = GetBitrateCombo(controls.BitrateText(), input, progress, dialogs);
-    // Two hand-over files, the first stage's result and the MP3 result, named in the order the
-    // batch names them; the input's own rate is probed after that.
-    const QString folder = FolderOfPath(OutputPath(resultFolder, input));
-    const WorkingNames working = NewWorkingNames(folder);
+    // The working name first, then the probe, in the order the batch takes them.
+    const QString working = NewWorkingPath(FolderOfPath(output), QStringLiteral(".mp3"));
     if (bitRate.isEmpty())
         bitRate = GetBitrateOfMP3(input, progress, dialogs);
-    const std::optional<int> sampleRate = ResultSampleRate(input, bitRate);
     const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
-
-    QList<QStringList> runs;
-    for (const PlannedPass& pass : PlanPasses(input, controls.BassAmount(), controls.TrebleAmount(),
-                                              working))
-        runs.append(QStringList{sox} + PassSoxArguments(pass, bitRate, sampleRate));
-    return runs;
+    return {QStringList{sox} + FileSoxArguments(input, working, controls.BassAmount(), controls.TrebleAmount(), bitRate,
+                                               PrivateTempFolder()),
+            OutputNamesTheInput(output, input) ? input : output};
 }
 
 QString ShellQuoted(const QStringList& words)

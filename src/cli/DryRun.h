@@ -3,14 +3,18 @@
 #include "platform/Dialogs.h"
 #include "convert/BatchInterfaces.h"
 
-#include <QList>
+#include <QString>
 #include <QStringList>
 
-// The sox runs that a batch makes for list entry `index` (1-based), each as the program and
-// its arguments, in the order they run: the same names, bit rate and passes as the batch
-// works out in this process. The input's bit rate is probed when it is asked for; nothing is
-// written.
-QList<QStringList> PlannedSoxRuns(const BatchControls& controls, int index, BatchProgress& progress, Dialogs& dialogs);
+// What a batch does with list entry `index` (1-based): the sox run that converts it, as the
+// program and its arguments, with the same names and bit rate as the batch works out in this
+// process; and the name the result then takes. The input's bit rate is probed when it is
+// asked for; nothing is written.
+struct PlannedConversion {
+    QStringList soxRun;
+    QString resultName;
+};
+PlannedConversion PlanConversion(const BatchControls& controls, int index, BatchProgress& progress, Dialogs& dialogs);
 
 // `words` as one command line that a POSIX shell reads back as exactly those words.
 QString ShellQuoted(const QStringList& words);

@@ -55,8 +55,10 @@ int PrintCommandLines(const CliControls& controls, ConsoleProgress& progress, Co
     int index = 1;
     for (; index <= controls.FileCount() && !interrupt.Caught(); ++index) {
         try {
-            for (const QStringList& run : PlannedSoxRuns(controls, index, progress, dialogs))
-                Say(stdout, ShellQuoted(run) + u'\n');
+            const PlannedConversion plan = PlanConversion(controls, index, progress, dialogs);
+            Say(stdout, ShellQuoted(plan.soxRun) + u'\n');
+            Say(stdout, QStringLiteral("# then the input's tags are copied to it and it is renamed to %1\n")
+                            .arg(ShellQuoted({plan.resultName})));
         } catch (const ApplicationError& error) {
             Say(stderr, OutcomeLine(QStringLiteral("Failed"), controls.FileText(index), error.Description()));
             status = ExitFailed;

@@ -1,10 +1,13 @@
 #include "convert/BatchConversion.h"
 
 #include "platform/ErrorReport.h"
+#include "convert/BatchFiles.h"
+#include "convert/BatchJournal.h"
 #include "convert/BatchOutcome.h"
 #include "convert/FileConversion.h"
 #include "convert/Shell32.h"
 #include "convert/ToolDeployment.h"
+#include "platform/ApplicationError.h"
 #include "platform/PathUtils.h"
 
 #include <QCoreApplication>
@@ -113,7 +116,18 @@ void BatchConversion::ShowMessage(const QString& text)
 void BatchConversion::ConvertFiles(NumberedProcedure& procedure, int fileCount, BatchOutcome& outcome)
 {
     QSet<QString> tidiedFolders;
-    const FileConversion::Batch batch{procedure, outcome, progress_, dialogs_, tidiedFolders};
+    // Every entry's file as the batch starts, before any result has replaced one of them.
+    BatchFiles files;
+    for (int index = 1; index <= fileCount; ++index) {
+        try {
+            files.AddInput(index, controls_.FileText(index));
+        } catch (const ApplicationError&) {
+            // Reported when the entry's turn comes.
+        }
+    }
+    BatchJournal journal;
+    QSet<QString> metFiles;
+    const FileConversion::Batch batch{procedure, outcome, progress_, dialogs_, tidiedFolders, files, journal};
     QEventLoop loop;
     int nextIndex = 1;
     int finished = 0;
@@ -135,6 +149,7 @@ void BatchConversion::ConvertFiles(NumberedProcedure& procedure, int fileCount, 
             auto* file = new FileConversion(batch, index);
             running_.append(file);
             QObject::connect(file, &FileConversion::Finished, [&, file] {
+                metFiles.insert(file->SourcePath());
                 running_.removeOne(file);
                 file->deleteLater();
                 procedure.Line(114, [&] { progress_.SetProgressValue(++finished / double(fileCount) * 100); });
@@ -154,6 +169,9 @@ void BatchConversion::ConvertFiles(NumberedProcedure& procedure, int fileCount, 
     startMore();
     if (!running_.isEmpty())
         loop.exec();
+    // A batch that was stopped, or ended with the program, keeps its record for the next run.
+    if (!stopRequested_ && running_.isEmpty() && nextIndex > fileCount)
+        journal.Close(metFiles);
     // The loop also returns when the whole program quits; no child may outlive the batch then.
     EndRunningFiles();
     while (!running_.isEmpty())

@@ -39,4 +39,10 @@ public:
                               [[maybe_unused]] const QString& failure, [[maybe_unused]] const QString& problem)
     {
     }
+    // The batch left list entry `index` as it is on purpose, for `reason` (it was converted
+    // already); it counts as finished.
+    virtual void FileSkipped([[maybe_unused]] int index, [[maybe_unused]] const QString& inputPath,
+                             [[maybe_unused]] const QString& reason)
+    {
+    }
 };

@@ -18,10 +18,16 @@ void BatchOutcome::AddWarning(int listIndex, const QString& inputPath, const QSt
     warnings_.append({listIndex, inputPath, reason});
 }
 
+void BatchOutcome::AddSkipped(int listIndex, const QString& inputPath, const QString& reason)
+{
+    skipped_.append({listIndex, inputPath, reason});
+}
+
 QString BatchOutcome::ClosingMessage() const
 {
     return QStringLiteral("Done.") + Section(QStringLiteral("These files could not be converted:"), failures_)
-           + Section(QStringLiteral("These files were converted, with a problem:"), warnings_);
+           + Section(QStringLiteral("These files were converted, with a problem:"), warnings_)
+           + Section(QStringLiteral("These files were not converted again:"), skipped_);
 }
 
 QString BatchOutcome::Section(const QString& heading, const QList<Entry>& entries)

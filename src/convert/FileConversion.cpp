@@ -1,13 +1,15 @@
 #include "convert/FileConversion.h"
 
 #include "platform/ErrorReport.h"
+#include "convert/BatchFiles.h"
 #include "convert/BatchOutcome.h"
 #include "convert/GetBitrate.h"
 #include "convert/OutputNames.h"
-#include "convert/PassPlan.h"
+#include "convert/FileSoxRun.h"
 #include "convert/ResultPromotion.h"
 #include "convert/ToolDeployment.h"
 #include "convert/WorkingFiles.h"
+#include "platform/DurableFiles.h"
 #include "platform/PathUtils.h"
 #include "platform/PrivateTempFolder.h"
 
@@ -16,13 +18,8 @@
 #include <QTimer>
 
 namespace {
-// The numbered line of the stage a pass belongs to, which reports its failures.
-int StageLine(const PlannedPass& pass)
-{
-    return pass.trebleStage ? 128 : 126;
-}
-
 const QString ProbeExtension = QStringLiteral(".txt");
+const QString ResultExtension = QStringLiteral(".mp3");
 }  // namespace
 
 FileConversion::FileConversion(const Batch& batch, int listIndex, QObject* parent)
@@ -42,18 +39,31 @@ void FileConversion::Start(BatchControls& controls)
         EmitFinishedLater();
         return;
     }
+    sourcePath_ = inputPath_;
+    readVersion_ = IdentityOf(inputPath_);
+    const QString earlier = batch_.files.EarlierEntryOfSameFile(listIndex_);
+    if (!earlier.isEmpty()) {
+        Skip(QStringLiteral("the same file as %1, which is listed before it").arg(earlier));
+        return;
+    }
     ReadChoicesAndNames(controls);
+    if (replacesInput_ && batch_.journal.HoldsResultAt(sourcePath_, choices_)) {
+        Skip(QStringLiteral("already converted with these settings by a batch that was interrupted"));
+        return;
+    }
     if (bitRate_.isEmpty())
         StartProbe();
     else
-        StartNextPass();
+        StartSox();
 }
 
 void FileConversion::ReadChoicesAndNames(BatchControls& controls)
 {
     NumberedProcedure& procedure = batch_.procedure;
+    bool besideOriginal = false;
     procedure.Line(118, [&] {
-        resultFolder_ = ResultFolder(inputPath_, controls.SaveToFolderSelected(), controls.OutputFolderText());
+        besideOriginal = !controls.SaveToFolderSelected();
+        resultFolder_ = ResultFolder(inputPath_, !besideOriginal, controls.OutputFolderText());
         outputPath_ = OutputPath(resultFolder_, inputPath_);
     });
     procedure.Line(120, [&] {
@@ -61,24 +71,43 @@ void FileConversion::ReadChoicesAndNames(BatchControls& controls)
         if (controls.BitrateIndex() > 0)
             bitRate_ = GetBitrateCombo(controls.BitrateText(), inputPath_, batch_.progress, batch_.dialogs);
     });
-    procedure.Line(122, [&] {
-        // The result takes the input's own name at the end; until then it needs a name of its own.
-        if (OutputNamesTheInput(outputPath_, inputPath_)) {
-            replacesInput_ = true;
-            outputPath_ = FreeNumberedOutputPath(resultFolder_, inputPath_);
-        }
-    });
+    procedure.Line(122, [&] { ChooseResultName(besideOriginal); });
     procedure.Line(124, [&] {
         const QString folder = FolderOfPath(outputPath_);
         if (!batch_.tidiedFolders.contains(folder)) {
             RemoveAbandonedWorkingFiles(folder);
             batch_.tidiedFolders.insert(folder);
         }
-        working_ = NewWorkingNames(folder);
+        workingResult_ = NewWorkingPath(folder, ResultExtension);
     });
-    const int bass = controls.BassAmount();
-    const int treble = controls.TrebleAmount();
-    procedure.Line(126, [&] { passes_ = PlanPasses(inputPath_, bass, treble, working_); });
+    choices_ = {controls.BassAmount(), controls.TrebleAmount(), controls.BitrateText()};
+}
+
+void FileConversion::ChooseResultName(bool besideOriginal)
+{
+    BatchFiles& files = batch_.files;
+    if (OutputNamesTheInput(outputPath_, inputPath_)) {
+        // The result takes the input's own name at the end, in the folder of the file a link
+        // leads to, so that the link stays a link; until then it needs a name of its own.
+        replacesInput_ = true;
+        sourcePath_ = QFileInfo(inputPath_).canonicalFilePath();
+        resultFolder_ = FolderOfPath(sourcePath_) + u'/';
+        files.Claim(sourcePath_);
+        outputPath_ = FreeNumberedOutputPath(resultFolder_, sourcePath_, files.Claimed());
+        if (readVersion_ && readVersion_->links == 2)
+            problems_.append(QStringLiteral("it has another name (a hard link), which keeps the original"));
+        else if (readVersion_ && readVersion_->links > 2)
+            problems_.append(QStringLiteral("it has %1 other names (hard links), which keep the original")
+                                 .arg(readVersion_->links - 1));
+    } else if (files.Claimed().contains(outputPath_)
+               || (besideOriginal ? PathIsTaken(outputPath_) : files.IsInput(outputPath_))) {
+        // Beside the original a result replaces nothing but its own input; in a chosen folder
+        // it replaces an older file, but never another input or result of this batch.
+        const QString taken = outputPath_;
+        outputPath_ = FreeNumberedOutputPath(resultFolder_, inputPath_, files.Claimed());
+        problems_.append(QStringLiteral("%1 is another file, so the result was saved as %2").arg(taken, outputPath_));
+    }
+    files.Claim(outputPath_);
 }
 
 void FileConversion::StartProbe()
@@ -98,72 +127,82 @@ void FileConversion::ProbeEnded()
 {
     if (ended_)
         return;
+    QString found;
     batch_.procedure.Line(120, [&] {
-        bitRate_ = UsableBitrate(BitrateInProbeFile(probeOutput_));
+        found = BitrateInProbeFile(probeOutput_);
+        // The default rate is for a probe that ran and found none; a probe whose output was lost
+        // must not lower the rate in silence.
+        const QString folder = QFileInfo(probeOutput_).path();
+        if (found.isEmpty() && (DiskIsFull(folder) || !QFileInfo(probeOutput_).isFile()))
+            failure_ = ReasonOrFullTemporaryFolder(
+                QStringLiteral("its bit rate could not be read: ffmpeg could not run or write %1").arg(probeOutput_),
+                folder);
         QFile::remove(probeOutput_);
     });
-    if (bitRate_.isEmpty())
-        bitRate_ = UsableBitrate(bitRate_);
-    StartNextPass();
+    bitRate_ = UsableBitrate(found);
+    StartSox();
 }
 
-void FileConversion::StartNextPass()
+void FileConversion::StartSox()
 {
     if (ended_)
         return;
-    // The result's sample rate is known once the bit rate is.
-    if (nextPass_ == 0)
-        sampleRate_ = ResultSampleRate(inputPath_, bitRate_);
-    if (!failure_.isEmpty() || nextPass_ >= passes_.size()) {
+    if (!failure_.isEmpty()) {
         Finish();
         return;
     }
-    const PlannedPass& pass = passes_.at(nextPass_);
-    const bool ready = batch_.procedure.Line(StageLine(pass), [&] {
-        if (pass.copiesFirstPass)
-            FsoCopyFile(working_.firstPass, working_.handover);
+    if (choices_.bass == 0 && choices_.treble == 0) {
+        failure_ = QStringLiteral("the bass and treble changes were both set to 0");
+        Finish();
+        return;
+    }
+    QStringList arguments;
+    const bool planned = batch_.procedure.Line(126, [&] {
+        guardFolder_ = PrivateTempFolder();
+        arguments = FileSoxArguments(sourcePath_, workingResult_, choices_.bass, choices_.treble, bitRate_, guardFolder_);
     });
-    if (!ready) {
-        Finish();
-        return;
+    if (planned) {
+        // The probe's child may be the one whose end called this.
+        if (child_)
+            child_->deleteLater();
+        child_ = new ChildProcess(this);
+        connect(child_, &ChildProcess::Finished, this, &FileConversion::SoxEnded);
+        if (child_->Start({StagedSoxPath(), arguments, {}}) == 0)
+            return;
     }
-    // The previous pass's child may be the one whose end called this.
-    if (child_)
-        child_->deleteLater();
-    child_ = new ChildProcess(this);
-    connect(child_, &ChildProcess::Finished, this, &FileConversion::PassEnded);
-    const ChildCommand sox{StagedSoxPath(), PassSoxArguments(pass, bitRate_, sampleRate_), {}};
-    if (child_->Start(sox) != 0) {
-        failure_ = QStringLiteral("sox could not be started");
-        Finish();
-    }
+    failure_ = QStringLiteral("sox could not be started");
+    Finish();
 }
 
-void FileConversion::PassEnded()
+void FileConversion::SoxEnded()
 {
     if (ended_)
         return;
-    const PlannedPass& pass = passes_.at(nextPass_);
     const int status = child_->Result();
     const QByteArray errors = child_->ErrorOutput();
     if (status != 0 || !SoxFailLine(errors).isEmpty())
         failure_ = ShortReason(errors, status);
-    else if (QFileInfo(pass.target).size() <= 0)
+    else if (QFileInfo(workingResult_).size() <= 0)
         failure_ = QStringLiteral("sox wrote no audio");
     if (!failure_.isEmpty())
-        failure_ = ReasonOrFullDisk(failure_, pass.target);
-    ++nextPass_;
-    StartNextPass();
+        failure_ = SoxFailureReason(failure_, workingResult_, guardFolder_);
+    Finish();
 }
 
 void FileConversion::Finish()
 {
     QStringList problems;
     batch_.procedure.Line(130, [&] {
-        if (failure_.isEmpty() && passes_.isEmpty())
-            failure_ = QStringLiteral("the bass and treble changes were both set to 0");
+        if (failure_.isEmpty()) {
+            const ResultRecorder record = [this](const FileIdentity& result) {
+                return batch_.journal.Record(sourcePath_, result, choices_);
+            };
+            failure_ = PromoteResult({sourcePath_, workingResult_, outputPath_, replacesInput_, readVersion_}, problems,
+                                     record);
+        }
+        // What was known of the result before it was saved holds only once it is saved.
         if (failure_.isEmpty())
-            failure_ = PromoteResult({inputPath_, working_.result, outputPath_, replacesInput_}, problems);
+            problems = problems_ + problems;
         for (const QString& problem : problems)
             batch_.outcome.AddWarning(listIndex_, inputPath_, problem);
         if (!failure_.isEmpty())
@@ -171,6 +210,13 @@ void FileConversion::Finish()
     });
     batch_.procedure.Line(132, [&] { RemoveWorkingFiles(); });
     batch_.progress.FileFinished(listIndex_, inputPath_, failure_, problems.join(QStringLiteral("; ")));
+    EmitFinishedLater();
+}
+
+void FileConversion::Skip(const QString& reason)
+{
+    batch_.outcome.AddSkipped(listIndex_, inputPath_, reason);
+    batch_.progress.FileSkipped(listIndex_, inputPath_, reason);
     EmitFinishedLater();
 }
 
@@ -189,7 +235,7 @@ void FileConversion::End()
 
 void FileConversion::RemoveWorkingFiles()
 {
-    for (const QString& path : {working_.firstPass, working_.handover, working_.stageResult, working_.result, probeOutput_})
+    for (const QString& path : {workingResult_, probeOutput_})
         if (!path.isEmpty())
             QFile::remove(path);
 }

@@ -2,11 +2,10 @@
 
 #include "platform/Dialogs.h"
 #include "convert/BatchInterfaces.h"
+#include "convert/BatchJournal.h"
 #include "convert/ChildProcess.h"
-#include "convert/PassPlan.h"
-#include "convert/SoxCommandLine.h"
+#include "platform/FileIdentity.h"
 
-#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -14,13 +13,15 @@
 
 #include <optional>
 
+class BatchFiles;
+class BatchJournal;
 class BatchOutcome;
 class NumberedProcedure;
 
 // One listed file's way through a batch: its names, its bit rate (probed when the input's own
-// rate is asked for), the passes of the bass stage and then of the treble stage, each a sox
-// child of its own, and the checked result taking its name. Children end as events, so several
-// files can be converted at once on the one thread.
+// rate is asked for), the one sox child that applies the bass and then the treble change and
+// writes the result's working file, and the checked result taking its name. Children end as
+// events, so several files can be converted at once on the one thread.
 class FileConversion : public QObject {
     Q_OBJECT
 
@@ -33,6 +34,8 @@ public:
         BatchProgress& progress;
         Dialogs& dialogs;
         QSet<QString>& tidiedFolders;
+        BatchFiles& files;
+        BatchJournal& journal;
     };
 
     FileConversion(const Batch& batch, int listIndex, QObject* parent = nullptr);
@@ -45,17 +48,22 @@ public:
     // nothing is recorded for the file. Finished follows.
     void End();
     const QString& InputPath() const { return inputPath_; }
+    // The file that was read: the list entry's file, or the file its link leads to when the
+    // result replaces it.
+    const QString& SourcePath() const { return sourcePath_; }
 
 signals:
     void Finished();
 
 private:
     void ReadChoicesAndNames(BatchControls& controls);
+    void ChooseResultName(bool besideOriginal);
     void StartProbe();
     void ProbeEnded();
-    void StartNextPass();
-    void PassEnded();
+    void StartSox();
+    void SoxEnded();
     void Finish();
+    void Skip(const QString& reason);
     void RemoveWorkingFiles();
     void EmitFinishedLater();
 
@@ -63,15 +71,17 @@ private:
     int listIndex_;
     bool ended_ = false;
     QString inputPath_;
+    QString sourcePath_;
+    std::optional<FileIdentity> readVersion_;  // the input as it was when its conversion started
     QString resultFolder_;
     QString outputPath_;
     QString bitRate_;
-    std::optional<int> sampleRate_;
+    ConversionChoices choices_;
     bool replacesInput_ = false;
-    WorkingNames working_;
+    QString workingResult_;
+    QString guardFolder_;  // where sox keeps its clipping guard's copy of the audio
     QString probeOutput_;
-    QList<PlannedPass> passes_;
-    int nextPass_ = 0;
     QString failure_;  // why the file could not be converted; empty while all is well
+    QStringList problems_;  // what went wrong around the result, known before it is saved
     ChildProcess* child_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,7 @@ namespace {
 // Seconds, for the codec delay, the end padding and the last frame: up to 0.28 s at 8 kHz.
 constexpr double LengthTolerance = 0.3;
 constexpr double RelativeLengthTolerance = 0.005;
+constexpr qsizetype LeadingJunk = 64 * 1024;
 
 struct Frame {
     int bytes = 0;
@@ -81,14 +83,35 @@ qsizetype AudioEnd(const uchar* data, qsizetype size)
     return size;
 }
 
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 }  // namespace
+
+bool StartsWithMp3Audio(const QString& path)
+{
+    const QByteArray bytes = FileBytes(path);
+    // Other kinds of audio announce themselves at the start.
+    for (const char* magic : {"RIFF", "fLaC", "OggS", "FORM", ".snd"})
+        if (bytes.startsWith(magic))
+            return false;
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype start = AudioStart(data, bytes.size());
+    // Some encoders leave a little padding or junk before the first frame.
+    const qsizetype end = std::min(bytes.size(), start + LeadingJunk);
+    for (qsizetype at = start; at < end; ++at)
+        if (const std::optional<Frame> frame = FrameAt(data, bytes.size(), at);
+            frame && FrameAt(data, bytes.size(), at + frame->bytes))
+            return true;
+    return false;
+}
 
 std::optional<double> Mp3AudioSeconds(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = FileBytes(path);
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     const qsizetype end = AudioEnd(data, bytes.size());
     double seconds = 0;

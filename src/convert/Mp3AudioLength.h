@@ -9,6 +9,11 @@
 // or overwritten file shows as short). Nothing when the file holds no audio frame.
 std::optional<double> Mp3AudioSeconds(const QString& path);
 
+// True when the file at `path` holds MP3 audio near where its audio should start (after an
+// ID3v2 tag): two frames in a row. Files of other kinds may hold bytes that look like a frame
+// here and there, which say nothing of their length.
+bool StartsWithMp3Audio(const QString& path);
+
 // Whether a result's length matches its input's: the passes add at most a few frames of
 // codec delay and padding, while a cut result or a part of the input that could not be
 // decoded takes away far more.

@@ -1,5 +1,6 @@
 #include "convert/OutputNames.h"
 
+#include "platform/FileIdentity.h"
 #include "platform/PathUtils.h"
 
 #include <QFile>
@@ -27,11 +28,9 @@ QString OutputPath(const QString& resultFolder, const QString& inputPath, const 
 
 bool IsSameFile(const QString& path, const QString& other)
 {
-    struct stat first {};
-    struct stat second {};
-    return stat(QFile::encodeName(path).constData(), &first) == 0
-           && stat(QFile::encodeName(other).constData(), &second) == 0 && first.st_dev == second.st_dev
-           && first.st_ino == second.st_ino;
+    const std::optional<FileIdentity> first = IdentityOf(path);
+    const std::optional<FileIdentity> second = IdentityOf(other);
+    return first && second && first->IsSameFile(*second);
 }
 
 bool OutputNamesTheInput(const QString& outputPath, const QString& inputPath)
@@ -48,11 +47,11 @@ bool PathIsTaken(const QString& path)
     return lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
-QString FreeNumberedOutputPath(const QString& resultFolder, const QString& inputPath)
+QString FreeNumberedOutputPath(const QString& resultFolder, const QString& inputPath, const QSet<QString>& claimed)
 {
     for (int number = 1;; ++number) {
         const QString candidate = OutputPath(resultFolder, inputPath, QString::number(number));
-        if (!PathIsTaken(candidate))
+        if (!PathIsTaken(candidate) && !claimed.contains(candidate))
             return candidate;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -22,5 +23,7 @@ bool OutputNamesTheInput(const QString& outputPath, const QString& inputPath);
 // True when anything at all stands at `path`, a dangling symbolic link included.
 bool PathIsTaken(const QString& path);
 
-// The first numbered output name (song1.mp3, song2.mp3, ...) that nothing stands at.
-QString FreeNumberedOutputPath(const QString& resultFolder, const QString& inputPath);
+// The first numbered output name (song1.mp3, song2.mp3, ...) that nothing stands at and that
+// is not among the names `claimed` by other results.
+QString FreeNumberedOutputPath(const QString& resultFolder, const QString& inputPath,
+                               const QSet<QString>& claimed = {});

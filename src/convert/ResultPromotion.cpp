@@ -5,12 +5,27 @@
 #include "platform/DurableFiles.h"
 #include "platform/PathUtils.h"
 
+#include <QFileInfo>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace {
 // Tags are written in front of the audio; a tag write that runs out of room cuts the audio.
 constexpr double TagWriteTolerance = 0.001;
+
+// The system's words for an error number, as sox prints them.
+QString ErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString FullTemporaryFolderReason(const QString& folder)
+{
+    return QStringLiteral("the temporary folder is full: no room is left in %1 (TEMP or TMPDIR moves it)").arg(folder);
+}
 
 QString Seconds(double seconds)
 {
@@ -30,18 +45,33 @@ QString CheckResult(const ConvertedFile& file, QStringList& problems)
         return ReasonOrFullDisk(TagCopyReason::ResultUnwritable, file.workingFile);
     if (!tagProblem.isEmpty())
         problems.append(tagProblem);
-    const std::optional<double> input = Mp3AudioSeconds(file.inputPath);
-    if (input && !LengthsMatch(*converted, *input)) {
-        const QString mismatch = QStringLiteral("the result lasts %1 s, the input %2 s: part of the input could not be read")
-                                     .arg(Seconds(*converted), Seconds(*input));
-        if (file.replacesInput)
-            return mismatch;
-        problems.append(mismatch);
+    // Audio of another kind is read by sox as such; its frame count says nothing of its length.
+    // Under an MP3 name that is worth a word, and no such file is replaced unchecked.
+    QString mismatch;
+    if (!StartsWithMp3Audio(file.inputPath)) {
+        if (file.inputPath.endsWith(QStringLiteral(".mp3"), Qt::CaseInsensitive))
+            mismatch = QStringLiteral("it is not MP3 audio, whatever its name says, so the result could not be checked "
+                                      "against it");
+    } else if (const std::optional<double> input = Mp3AudioSeconds(file.inputPath);
+               input && !LengthsMatch(*converted, *input)) {
+        mismatch = QStringLiteral("the result lasts %1 s, the input %2 s: part of the input could not be read")
+                       .arg(Seconds(*converted), Seconds(*input));
     }
+    if (mismatch.isEmpty())
+        return {};
+    if (file.replacesInput)
+        return mismatch;
+    problems.append(mismatch);
     return {};
 }
 
-QString SaveResult(const ConvertedFile& file, QStringList& problems)
+bool InputIsAsRead(const ConvertedFile& file)
+{
+    const std::optional<FileIdentity> now = IdentityOf(file.inputPath);
+    return file.readVersion && now && now->IsSameVersion(*file.readVersion);
+}
+
+QString SaveResult(const ConvertedFile& file, QStringList& problems, const ResultRecorder& recordResult)
 {
     const QString target = file.replacesInput ? file.inputPath : file.outputPath;
     QString error = file.replacesInput ? CopyPermissions(file.inputPath, file.workingFile) : QString();
@@ -49,6 +79,18 @@ QString SaveResult(const ConvertedFile& file, QStringList& problems)
         error = SyncFileToDisk(file.workingFile);
     if (!error.isEmpty())
         return QStringLiteral("the result could not be saved as %1: %2").arg(target, error);
+    // Whatever changed the input since it was read (a new version saved over it, a tag editor)
+    // wins over a conversion of the old version.
+    if (!InputIsAsRead(file))
+        return InputChangedReason;
+    if (file.replacesInput) {
+        const std::optional<FileIdentity> result = IdentityOf(file.workingFile);
+        const QString unrecorded = result ? recordResult(*result) : QStringLiteral("the result could not be read");
+        if (!unrecorded.isEmpty())
+            problems.append(QStringLiteral("a batch run again after an interruption would convert it again, since "
+                                           "it could not be recorded as done: %1")
+                                .arg(unrecorded));
+    }
     error = RenameOver(file.workingFile, target);
     if (error.isEmpty()) {
         SyncFolderToDisk(FolderOfPath(target));
@@ -64,14 +106,31 @@ QString SaveResult(const ConvertedFile& file, QStringList& problems)
 }
 }  // namespace
 
-QString PromoteResult(const ConvertedFile& file, QStringList& problems)
+QString PromoteResult(const ConvertedFile& file, QStringList& problems, const ResultRecorder& recordResult)
 {
     const QString failure = CheckResult(file, problems);
-    return failure.isEmpty() ? SaveResult(file, problems) : failure;
+    return failure.isEmpty() ? SaveResult(file, problems, recordResult) : failure;
 }
 
 QString ReasonOrFullDisk(const QString& reason, const QString& path)
 {
     const QString folder = FolderOfPath(path);
     return DiskIsFull(folder) ? QStringLiteral("the disk or folder is full: no room is left in %1").arg(folder) : reason;
+}
+
+QString ReasonOrFullTemporaryFolder(const QString& reason, const QString& folder)
+{
+    return DiskIsFull(folder) ? FullTemporaryFolderReason(folder) : reason;
+}
+
+QString SoxFailureReason(const QString& soxReason, const QString& workingFile, const QString& guardFolder)
+{
+    const std::optional<qint64> limit = FileSizeLimit();
+    if (limit && (QFileInfo(workingFile).size() >= *limit || soxReason.endsWith(ErrorText(EFBIG))))
+        return QStringLiteral("the file-size limit of %1 bytes (ulimit -f) stopped sox").arg(*limit);
+    // sox frees its guard's copy as it ends, so a folder it filled is no longer full afterwards.
+    if (soxReason.contains(QStringLiteral("temporary file"))
+        && soxReason.endsWith(ErrorText(ENOSPC)))
+        return FullTemporaryFolderReason(guardFolder);
+    return ReasonOrFullDisk(ReasonOrFullTemporaryFolder(soxReason, guardFolder), workingFile);
 }

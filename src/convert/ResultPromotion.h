@@ -1,24 +1,47 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 // A converted file that waits under its working name for the name the user sees.
 struct ConvertedFile {
-    QString inputPath;
+    QString inputPath;       // the file that was read (not a link to it)
     QString workingFile;
     QString outputPath;      // the output name, or the numbered name kept when the input cannot be replaced
     bool replacesInput = false;
+    std::optional<FileIdentity> readVersion;  // the input as it was when its conversion started
 };
+
+// Told the result's identity just before the result takes its input's name; returns what went
+// wrong in recording it, else an empty text.
+using ResultRecorder = std::function<QString(const FileIdentity& result)>;
+
+// Why a file that changed during its conversion was not replaced.
+inline const QString InputChangedReason = QStringLiteral("it changed while it was being converted; it was left as it is");
 
 // Checks the working file and gives it its name: it must hold audio, take the input's tags
 // without losing any of that audio, and last as long as its input (a result that does not may
 // stand beside its input, never in its place). It is written through to the disk before and
 // after it takes its name, with the input's permissions when it replaces the input. Returns why
 // the file could not be converted, else an empty text; what went wrong without failing the file
-// is appended to `problems`.
-QString PromoteResult(const ConvertedFile& file, QStringList& problems);
+// is appended to `problems`. A result never takes a name when its input is no longer the version
+// that was read; one that replaces its input is recorded through `recordResult` first.
+QString PromoteResult(const ConvertedFile& file, QStringList& problems, const ResultRecorder& recordResult);
 
 // Why writing `path` failed: that its folder's disk is full when it has run out of room there
 // (sox then says only that it could not open or write a file), else `reason`.
 QString ReasonOrFullDisk(const QString& reason, const QString& path);
+
+// Why a tool failed to write in the temporary folder `folder`: that it has run out of room,
+// naming the variables that move it, else `reason`.
+QString ReasonOrFullTemporaryFolder(const QString& reason, const QString& folder);
+
+// Why sox failed to write `workingFile`, keeping its clipping guard's copy in `guardFolder`: the
+// file-size limit, a full disk or a full temporary folder, when one of them is the cause, else
+// `soxReason`.
+QString SoxFailureReason(const QString& soxReason, const QString& workingFile, const QString& guardFolder);

@@ -1,6 +1,7 @@
 #include "convert/SoxCommandLine.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr int LargestPassChange = 20;
@@ -39,16 +40,26 @@ std::array<QStringList, 2> PassArguments(const QString& effect, int amount)
     return passes;
 }
 
-QStringList SoxPassArguments(const QString& source, const QString& bitRate, const QString& target,
-                             const QStringList& passArgument, PassOutput output, std::optional<int> sampleRate)
+QStringList EffectChain(int bass, int treble)
+{
+    QStringList effects;
+    for (const auto& [effect, amount] : {std::pair{BassEffect, bass}, std::pair{TrebleEffect, treble}})
+        if (amount != 0)
+            for (const QStringList& step : PassArguments(effect, amount))
+                effects += step;
+    return effects;
+}
+
+QStringList SoxArguments(const QString& source, const QString& bitRate, const QString& target,
+                         const QStringList& effects, const QString& guardFolder, std::optional<int> sampleRate)
 {
     // Without --no-glob sox reads "[", "]", "?" and "*" in a name as a pattern of other files.
-    QStringList arguments{QStringLiteral("--no-glob"), QStringLiteral("-G"), source};
-    if (output == PassOutput::Working)
-        return arguments << target << QStringLiteral("gain") << passArgument;
-    arguments << QStringLiteral("-C") << bitRate;
+    // The clipping guard keeps a copy of the whole decoded audio; without --temp it would go to
+    // /tmp whatever TEMP or TMPDIR say.
+    QStringList arguments{QStringLiteral("--no-glob"), QStringLiteral("-G"), QStringLiteral("--temp"), guardFolder,
+                          source, QStringLiteral("-C"), bitRate};
     if (sampleRate)
         arguments << QStringLiteral("-r") << QString::number(*sampleRate);
-    return arguments << target << QStringLiteral("gain") << passArgument << QStringLiteral("pad") << QStringLiteral("0")
+    return arguments << target << QStringLiteral("gain") << effects << QStringLiteral("pad") << QStringLiteral("0")
                      << EndPadding(sampleRate);
 }

@@ -10,23 +10,21 @@
 inline const QString BassEffect = QStringLiteral("bass");
 inline const QString TrebleEffect = QStringLiteral("treble");
 
-// The two passes of a stage that changes `effect` by `amount` dB (not 0): each is empty (the
-// pass is not run) or the effect word and the pass's amount, for example {"bass", "+15"}. No pass
-// changes more than 20 dB, and the amounts add up to `amount`.
+// The two steps of a stage that changes `effect` by `amount` dB (not 0): each is empty (the
+// step is left out) or the effect word and the step's amount, for example {"bass", "+15"}. No
+// step changes more than 20 dB, and the amounts add up to `amount`.
 std::array<QStringList, 2> PassArguments(const QString& effect, int amount);
 
-// What a pass writes: a working file that the file's next pass reads, or the file's MP3 result.
-enum class PassOutput { Working, Result };
+// Every step of the bass stage, then of the treble stage (a stage whose amount is 0 has none),
+// in the order sox applies them: for bass 25 and treble -5 {"bass", "+5", "bass", "+20",
+// "treble", "-5"}.
+QStringList EffectChain(int bass, int treble);
 
-// The extension of a working file between passes: sox's own format, which holds what its
-// effects compute bit for bit and has no length limit.
-inline const QString WorkingAudioExtension = QStringLiteral(".sox");
-
-// The arguments of one sox pass: guard against clipping, read `source`, write `target` with gain
-// and the pass's effect. A working file is sox's own lossless format, so a file goes through MP3
-// only once however many passes it takes. The result is MP3 at `bitRate` kbps, resampled to
-// `sampleRate` after the effect when the bit rate needs a lower rate, and ends in a little
-// silence so that it keeps its source's last samples.
-QStringList SoxPassArguments(const QString& source, const QString& bitRate, const QString& target,
-                             const QStringList& passArgument, PassOutput output,
-                             std::optional<int> sampleRate = std::nullopt);
+// The arguments of the one sox run that converts a file: guard against clipping, keeping the
+// guard's copy of the audio in `guardFolder`; read `source`; write MP3 at `bitRate` kbps to
+// `target`, resampled to `sampleRate` after the effects when the bit rate needs a lower rate;
+// gain and the effects; and a little silence at the end so that the result keeps its source's
+// last samples.
+QStringList SoxArguments(const QString& source, const QString& bitRate, const QString& target,
+                         const QStringList& effects, const QString& guardFolder,
+                         std::optional<int> sampleRate = std::nullopt);

@@ -12,6 +12,12 @@ namespace {
 
 using TagLib::MPEG::File;
 
+bool StartsWithId3v2Header(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(3) == "ID3";
+}
+
 // TagLib writes 2.3 and 2.4 only; it reads a 2.2 tag as 2.4.
 bool IsId3v23(const TagLib::ID3v2::Tag& tag)
 {
@@ -51,7 +57,9 @@ QString CopyTags(const QString& source, const QString& target)
         return TagCopyReason::ResultUnwritable;
 
     File input(QFile::encodeName(source).constData(), false);
-    if (!input.isOpen() || !input.isValid())
+    // A tag whose header is damaged (its size field, say) reads as empty, cover and all.
+    if (!input.isOpen() || !input.isValid()
+        || (StartsWithId3v2Header(source) && (!input.hasID3v2Tag() || input.ID3v2Tag()->header()->tagSize() == 0)))
         return TagCopyReason::InputUnreadable;
     int tags = File::NoTags;
     TagLib::ID3v2::Version version = TagLib::ID3v2::v4;

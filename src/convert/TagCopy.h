@@ -4,7 +4,7 @@
 
 // Why a result does not carry its input's tags as they were.
 namespace TagCopyReason {
-inline const QString InputUnreadable = QStringLiteral("its tags could not be read");
+inline const QString InputUnreadable = QStringLiteral("its tags could not be read and were not copied");
 inline const QString DamagedTag = QStringLiteral("its ID3v2 tag is damaged");
 inline const QString ResultUnwritable = QStringLiteral("the tags could not be written to the result");
 }  // namespace TagCopyReason

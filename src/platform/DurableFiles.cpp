@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -64,4 +65,12 @@ bool DiskIsFull(const QString& folder)
         return false;
     // Pseudo file systems such as /proc have no blocks at all; they are not full, only closed.
     return disk.f_blocks > 0 && static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < FullDiskBytes;
+}
+
+std::optional<qint64> FileSizeLimit()
+{
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::nullopt;
+    return qint64(limit.rlim_cur);
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The steps that let a finished result take a name the user sees without ever leaving a
 // half-written or unplayable file there. Each returns the system's reason when it fails,
 // else an empty text.
@@ -21,3 +23,6 @@ QString CopyPermissions(const QString& source, const QString& target);
 
 // True when the disk that holds `folder` has (next to) no room left for a result.
 bool DiskIsFull(const QString& folder);
+
+// The largest file this process and its children may write (ulimit -f), when there is a limit.
+std::optional<qint64> FileSizeLimit();

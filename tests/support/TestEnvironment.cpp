@@ -8,7 +8,8 @@
 #include <unistd.h>
 
 TestEnvironment::TestEnvironment()
-    : oldHome_(qgetenv("HOME")), oldConfig_(qgetenv("XDG_CONFIG_HOME")), oldTemp_(qgetenv("TEMP"))
+    : oldHome_(qgetenv("HOME")), oldConfig_(qgetenv("XDG_CONFIG_HOME")), oldState_(qgetenv("XDG_STATE_HOME")),
+      oldTemp_(qgetenv("TEMP"))
 {
     QDir().mkpath(Desktop());
     QDir().mkpath(Temp());
@@ -16,6 +17,8 @@ TestEnvironment::TestEnvironment()
     qputenv("HOME", Home().toUtf8());
     qputenv("XDG_CONFIG_HOME", (Root() + QStringLiteral("/config")).toUtf8());
     qputenv("TEMP", Temp().toUtf8());
+    // The record of interrupted batches goes below the test's home.
+    qunsetenv("XDG_STATE_HOME");
     // QSettings caches its folders at first use; point it at this test's folder.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Root() + QStringLiteral("/config"));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Root() + QStringLiteral("/config"));
@@ -25,6 +28,8 @@ TestEnvironment::~TestEnvironment()
 {
     qputenv("HOME", oldHome_);
     qputenv("XDG_CONFIG_HOME", oldConfig_);
+    if (!oldState_.isNull())
+        qputenv("XDG_STATE_HOME", oldState_);
     qputenv("TEMP", oldTemp_);
 }
 

@@ -18,6 +18,8 @@ public:
     QString Temp() const { return Root() + QStringLiteral("/temp"); }
     // The program's private folder inside the temporary folder `temp`.
     static QString PrivateFolderIn(const QString& temp);
+    // Where the program keeps its record of interrupted batches.
+    QString JournalFolder() const { return Home() + QStringLiteral("/.local/state/brevanto"); }
     QString SettingsFile() const { return Root() + QStringLiteral("/config/Quillane.conf"); }
     // A path inside the test's folder; its parent folders are made.
     QString Path(const QString& relative) const;
@@ -31,7 +33,7 @@ public:
 
 private:
     QTemporaryDir root_;
-    QByteArray oldHome_, oldConfig_, oldTemp_;
+    QByteArray oldHome_, oldConfig_, oldState_, oldTemp_;
 };
 
 // The bytes of the file at `path`; "<missing>" when it cannot be read.

@@ -1,0 +1,24 @@
+#include "convert/FileSoxRun.h"
+
+#include "convert/LowBitrateSampleRate.h"
+#include "convert/Mp3StreamFormat.h"
+#include "convert/SoxCommandLine.h"
+
+#include <optional>
+
+namespace {
+std::optional<int> ResultSampleRate(const QString& inputPath, const QString& bitRate)
+{
+    const std::optional<Mp3StreamFormat> format = ReadMp3StreamFormat(inputPath);
+    if (!format)
+        return std::nullopt;
+    return LowBitrateSampleRate(bitRate.toInt(), format->sampleRate, format->channels);
+}
+}  // namespace
+
+QStringList FileSoxArguments(const QString& inputPath, const QString& target, int bass, int treble,
+                             const QString& bitRate, const QString& guardFolder)
+{
+    return SoxArguments(inputPath, bitRate, target, EffectChain(bass, treble), guardFolder,
+                        ResultSampleRate(inputPath, bitRate));
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The arguments of the one sox run that converts `inputPath` into `target` with the set bass
+// and treble change at `bitRate` kbps, the clipping guard's copy kept in `guardFolder`. The
+// result is resampled, after every effect, when the bit rate cannot be written at the input's
+// own rate. The batch and the dry run both ask here, so they cannot differ.
+QStringList FileSoxArguments(const QString& inputPath, const QString& target, int bass, int treble,
+                             const QString& bitRate, const QString& guardFolder);

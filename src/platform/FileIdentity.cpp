@@ -1,0 +1,15 @@
+#include "platform/FileIdentity.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+std::optional<FileIdentity> IdentityOf(const QString& path)
+{
+    struct stat status {};
+    if (stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    constexpr qint64 NsPerSecond = 1000000000;
+    return FileIdentity{status.st_dev, status.st_ino, status.st_size,
+                        qint64(status.st_mtim.tv_sec) * NsPerSecond + status.st_mtim.tv_nsec, status.st_nlink};
+}

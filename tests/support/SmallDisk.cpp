@@ -1,0 +1,35 @@
+#include "SmallDisk.h"
+
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+SmallDisk::SmallDisk(const QString& folder, int kilobytes) : folder_(folder)
+{
+    QDir().mkpath(folder);
+    mounted_ = RunTool(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                  QStringLiteral("size=%1k").arg(kilobytes), QStringLiteral("tmpfs"),
+                                                  folder})
+               == 0;
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (mounted_)
+        RunTool(QStringLiteral("umount"), {folder_});
+}
+
+void FillDisk(const QString& folder)
+{
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    // The last block may have gone in part.
+    const QByteArray byte(1, 'x');
+    while (filler.write(byte) == 1 && filler.flush()) {
+    }
+}
