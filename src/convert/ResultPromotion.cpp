@@ -3,6 +3,7 @@
 #include "convert/Mp3AudioLength.h"
 #include "convert/TagCopy.h"
 #include "platform/DurableFiles.h"
+#include "platform/FileMetadata.h"
 #include "platform/PathUtils.h"
 
 #include <cmath>
@@ -44,9 +45,12 @@ QString CheckResult(const ConvertedFile& file, QStringList& problems)
 QString SaveResult(const ConvertedFile& file, QStringList& problems)
 {
     const QString target = file.replacesInput ? file.inputPath : file.outputPath;
-    QString error = file.replacesInput ? CopyPermissions(file.inputPath, file.workingFile) : QString();
-    if (error.isEmpty())
-        error = SyncFileToDisk(file.workingFile);
+    if (file.replacesInput) {
+        const QString failure = CopyFileMetadata(file.inputPath, file.workingFile, problems);
+        if (!failure.isEmpty())
+            return failure;
+    }
+    QString error = SyncFileToDisk(file.workingFile);
     if (!error.isEmpty())
         return QStringLiteral("the result could not be saved as %1: %2").arg(target, error);
     error = RenameOver(file.workingFile, target);

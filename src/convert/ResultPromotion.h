@@ -14,9 +14,9 @@ struct ConvertedFile {
 // Checks the working file and gives it its name: it must hold audio, take the input's tags
 // without losing any of that audio, and last as long as its input (a result that does not may
 // stand beside its input, never in its place). It is written through to the disk before and
-// after it takes its name, with the input's permissions when it replaces the input. Returns why
-// the file could not be converted, else an empty text; what went wrong without failing the file
-// is appended to `problems`.
+// after it takes its name, with the input's owner, permissions and extended attributes when it
+// replaces the input. Returns why the file could not be converted, else an empty text; what went
+// wrong without failing the file is appended to `problems`.
 QString PromoteResult(const ConvertedFile& file, QStringList& problems);
 
 // Why writing `path` failed: that its folder's disk is full when it has run out of room there
