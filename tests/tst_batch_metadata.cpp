@@ -229,7 +229,8 @@ void BatchMetadataTest::anAttributeThatCannotBeCopiedIsAProblem()
     const QString input = user.music + QStringLiteral("song.mp3");
     MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")});
     QCOMPARE(chown(QFile::encodeName(input).constData(), Nobody(), NoGroup()), 0);
-    QVERIFY(QFile::setPermissions(input, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    // Read-only: its user's attributes go onto the result while that may still be written.
+    QVERIFY(QFile::setPermissions(input, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     // Only a privileged process may write a security attribute that no security module handles;
     // anyone may read it.
     SetAttribute(input, "security.brevanto-label", "music_t");
@@ -244,7 +245,7 @@ void BatchMetadataTest::anAttributeThatCannotBeCopiedIsAProblem()
                                                   "to the result: Operation not permitted)")),
              qPrintable(result.out));
     QVERIFY(Contents(input) != original);
-    QCOMPARE(MetadataOf(input), QStringLiteral("owner %1:%2, mode 0644\nuser::rw-\ngroup::r--\nother::r--\n\n"
+    QCOMPARE(MetadataOf(input), QStringLiteral("owner %1:%2, mode 0444\nuser::r--\ngroup::r--\nother::r--\n\n"
                                                "user.rating=35\n")
                                     .arg(Nobody())
                                     .arg(NoGroup()));
