@@ -3,6 +3,7 @@
 #include "convert/Mp3AudioLength.h"
 #include "convert/TagCopy.h"
 #include "platform/DurableFiles.h"
+#include "platform/FileMetadata.h"
 #include "platform/PathUtils.h"
 
 #include <QFileInfo>
@@ -74,9 +75,12 @@ bool InputIsAsRead(const ConvertedFile& file)
 QString SaveResult(const ConvertedFile& file, QStringList& problems, const ResultRecorder& recordResult)
 {
     const QString target = file.replacesInput ? file.inputPath : file.outputPath;
-    QString error = file.replacesInput ? CopyPermissions(file.inputPath, file.workingFile) : QString();
-    if (error.isEmpty())
-        error = SyncFileToDisk(file.workingFile);
+    if (file.replacesInput) {
+        const QString failure = CopyFileMetadata(file.inputPath, file.workingFile, problems);
+        if (!failure.isEmpty())
+            return failure;
+    }
+    QString error = SyncFileToDisk(file.workingFile);
     if (!error.isEmpty())
         return QStringLiteral("the result could not be saved as %1: %2").arg(target, error);
     // Whatever changed the input since it was read (a new version saved over it, a tag editor)

@@ -27,10 +27,11 @@ inline const QString InputChangedReason = QStringLiteral("it changed while it wa
 // Checks the working file and gives it its name: it must hold audio, take the input's tags
 // without losing any of that audio, and last as long as its input (a result that does not may
 // stand beside its input, never in its place). It is written through to the disk before and
-// after it takes its name, with the input's permissions when it replaces the input. Returns why
-// the file could not be converted, else an empty text; what went wrong without failing the file
-// is appended to `problems`. A result never takes a name when its input is no longer the version
-// that was read; one that replaces its input is recorded through `recordResult` first.
+// after it takes its name, with the input's owner, permissions and extended attributes when it
+// replaces the input. Returns why the file could not be converted, else an empty text; what went
+// wrong without failing the file is appended to `problems`. A result never takes a name when its
+// input is no longer the version that was read; one that replaces its input is recorded through
+// `recordResult` first.
 QString PromoteResult(const ConvertedFile& file, QStringList& problems, const ResultRecorder& recordResult);
 
 // Why writing `path` failed: that its folder's disk is full when it has run out of room there

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -41,21 +40,6 @@ QString RenameOver(const QString& source, const QString& target)
     if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
         return {};
     return qt_error_string(errno);
-}
-
-QString CopyPermissions(const QString& source, const QString& target)
-{
-    struct stat status {};
-    const QByteArray nativeTarget = QFile::encodeName(target);
-    if (stat(QFile::encodeName(source).constData(), &status) != 0)
-        return qt_error_string(errno);
-    // Owner first: a change of owner may clear the set-id bits that chmod then puts back.
-    // Another owner takes privileges; the group can often be kept without them.
-    [[maybe_unused]] const bool ownerKept = chown(nativeTarget.constData(), status.st_uid, status.st_gid) == 0
-                                            || chown(nativeTarget.constData(), uid_t(-1), status.st_gid) == 0;
-    if (chmod(nativeTarget.constData(), status.st_mode & 07777) != 0)
-        return qt_error_string(errno);
-    return {};
 }
 
 bool DiskIsFull(const QString& folder)

@@ -17,10 +17,6 @@ QString SyncFolderToDisk(const QString& folder);
 // Moves `source` onto `target` in one step, replacing what stands there.
 QString RenameOver(const QString& source, const QString& target);
 
-// Gives `target` the permission bits of `source`, and its owner and group where this
-// process may set them.
-QString CopyPermissions(const QString& source, const QString& target);
-
 // True when the disk that holds `folder` has (next to) no room left for a result.
 bool DiskIsFull(const QString& folder);
 
