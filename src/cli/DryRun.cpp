@@ -3,6 +3,8 @@
 #include "convert/GetBitrate.h"
 #include "convert/OutputNames.h"
 #include "convert/PassPlan.h"
+#include "convert/UnnamableInput.h"
+#include "platform/ApplicationError.h"
 #include "platform/PathUtils.h"
 
 #include <QRegularExpression>
@@ -23,6 +25,8 @@ QString ShellWord(const QString& word)
 QList<QStringList> PlannedSoxRuns(const BatchControls& controls, int index, BatchProgress& progress, Dialogs& dialogs)
 {
     const QString input = controls.FileText(index);
+    if (const QString reason = UnnamableInputReason(input); !reason.isEmpty())
+        throw ApplicationError(reason);
     const QString resultFolder = ResultFolder(input, controls.SaveToFolderSelected(), controls.OutputFolderText());
     QString bitRate;
     if (controls.BitrateIndex() > 0)

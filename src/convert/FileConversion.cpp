@@ -7,6 +7,7 @@
 #include "convert/PassPlan.h"
 #include "convert/ResultPromotion.h"
 #include "convert/ToolDeployment.h"
+#include "convert/UnnamableInput.h"
 #include "convert/WorkingFiles.h"
 #include "platform/PathUtils.h"
 #include "platform/PrivateTempFolder.h"
@@ -42,6 +43,9 @@ void FileConversion::Start(BatchControls& controls)
         EmitFinishedLater();
         return;
     }
+    failure_ = UnnamableInputReason(inputPath_);
+    if (!failure_.isEmpty())
+        return Finish();
     ReadChoicesAndNames(controls);
     if (bitRate_.isEmpty())
         StartProbe();

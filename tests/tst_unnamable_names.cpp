@@ -1,0 +1,272 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "CliProcess.h"
+#include "TestEnvironment.h"
+#include "TestWindow.h"
+#include "app/WindowCommandLine.h"
+#include "filelist/FileListView.h"
+#include "platform/NativeNames.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+
+namespace {
+const QString Reason =
+    QStringLiteral("its name is not valid UTF-8, so it cannot be opened by that name; rename it and try again");
+const QByteArray Invalid = QByteArrayLiteral("b\xff.mp3");
+// The name Qt reads the one above as.
+const QByteArray LookAlike = QByteArrayLiteral("b\xef\xbf\xbd.mp3");
+constexpr int Bass = 5;
+
+QByteArray RawContents(const QByteArray& path)
+{
+    std::ifstream file(path.constData(), std::ios::binary);
+    if (!file)
+        return QByteArrayLiteral("<missing>");
+    return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(file), {}));
+}
+
+// The names in `folder`, as bytes, sorted; read directly, since Qt reads names as texts.
+QList<QByteArray> RawNames(const QByteArray& folder)
+{
+    QList<QByteArray> names;
+    DIR* dir = opendir(folder.constData());
+    if (!dir)
+        qFatal("the folder cannot be read");
+    while (const dirent* entry = readdir(dir))
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+            names.append(entry->d_name);
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The folder `path`, made, by its path with every link resolved (the shell's working folder).
+QByteArray MadeFolder(const QString& path)
+{
+    QDir().mkpath(path);
+    return QFile::encodeName(QFileInfo(path).canonicalFilePath());
+}
+
+// A folder that holds "b\xff.mp3", whose name is not UTF-8, beside "b\xef\xbf\xbd.mp3", the
+// name Qt reads it as: two real MP3s of different tones. `expected` is the look-alike
+// converted once.
+struct LookAlikes {
+    explicit LookAlikes(const TestEnvironment& environment)
+        : folder(MadeFolder(environment.Path(QStringLiteral("music"))))
+    {
+        const QString made = environment.Path(QStringLiteral("made.mp3"));
+        for (const auto& [name, tone] : {std::pair{Invalid, "300"}, std::pair{LookAlike, "500"}}) {
+            MakeMp3(made, {QStringLiteral("1"), QStringLiteral("sine"), QString::fromLatin1(tone)});
+            if (std::rename(QFile::encodeName(made).constData(), (folder + '/' + name).constData()) != 0)
+                qFatal("the test file could not be named");
+        }
+        invalidBefore = RawContents(InvalidPath());
+        lookAlikeBefore = RawContents(LookAlikePath());
+        const QString reference = environment.Path(QStringLiteral("reference/once.mp3"));
+        WriteFile(reference, lookAlikeBefore);
+        const CliResult once = RunCli({QStringLiteral("--bass"), QString::number(Bass), QStringLiteral("--bitrate"),
+                                       QStringLiteral("128"), QStringLiteral("--in-place"), reference},
+                                      environment.Root());
+        if (once.exitCode != 0)
+            qFatal("the reference conversion failed: %s", qPrintable(once.err));
+        expected = Contents(reference);
+    }
+
+    QByteArray InvalidPath() const { return folder + '/' + Invalid; }
+    QByteArray LookAlikePath() const { return folder + '/' + LookAlike; }
+
+    // The look-alike was converted once, the other file was left as it was, nothing else was
+    // written beside them, and the batch named the other file with the reason.
+    void Verify() const
+    {
+        QVERIFY(RawContents(LookAlikePath()) != lookAlikeBefore);
+        QVERIFY2(RawContents(LookAlikePath()) == expected, "the look-alike was not converted exactly once");
+        QVERIFY2(RawContents(InvalidPath()) == invalidBefore, "the file whose name is not UTF-8 was changed");
+        QCOMPARE(RawNames(folder), (QList<QByteArray>{Invalid, LookAlike}));
+    }
+
+    QByteArray folder;
+    QByteArray invalidBefore;
+    QByteArray lookAlikeBefore;
+    QByteArray expected;
+};
+
+// Runs brevanto-cli in place in `folder` through the shell, so that names reach it as the raw
+// bytes a user's shell passes; `paths` are the shell words that name what to convert.
+QProcess* RunCliInShell(const QByteArray& folder, const QString& paths, QProcess& process)
+{
+    process.start(QStringLiteral("sh"),
+                  {QStringLiteral("-c"), QStringLiteral("cd \"$0\" && exec \"$@\" ") + paths,
+                   QString::fromUtf8(folder), CliProgram(), QStringLiteral("--bass"), QString::number(Bass),
+                   QStringLiteral("--bitrate"), QStringLiteral("128"), QStringLiteral("--in-place")});
+    if (!process.waitForFinished(120000))
+        qFatal("brevanto-cli did not end");
+    return &process;
+}
+
+// Starts the window set to convert in place with the bass raised.
+void StartInPlace(TestWindow& window)
+{
+    window.Start();
+    window.Find<QSlider>(QStringLiteral("Slider1"))->setValue(Bass);
+    auto* combo = window.Find<QComboBox>(QStringLiteral("Combo1"));
+    combo->setCurrentIndex(combo->findText(QStringLiteral("128 kbps")));
+    window.Find<QRadioButton>(QStringLiteral("Option2"))->setChecked(true);
+    window.dialogs.shown.clear();
+}
+
+// Drops local files onto the list as a file manager sends them: their URLs as bytes, with
+// every byte that is not plain ASCII percent-encoded.
+void DropUris(TestWindow& window, const QList<QByteArray>& paths)
+{
+    QByteArray uris;
+    for (const QByteArray& path : paths)
+        uris += "file://" + QUrl::toPercentEncoding(path, "/") + "\r\n";
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), uris);
+    QWidget* viewport = window.Find<FileListView>(QStringLiteral("ListView1"))->viewport();
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+    if (!drop.isAccepted())
+        qFatal("the drop was refused");
+}
+}  // namespace
+
+class UnnamableNamesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void nativeNamesNeverReadAsAnotherName_data();
+    void nativeNamesNeverReadAsAnotherName();
+    void consoleConvertsOnlyTheFileItFound_data();
+    void consoleConvertsOnlyTheFileItFound();
+    void dryRunRefusesTheName();
+    void windowConvertsOnlyTheFileItFound_data();
+    void windowConvertsOnlyTheFileItFound();
+};
+
+void UnnamableNamesTest::nativeNamesNeverReadAsAnotherName_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("exact");
+    QTest::newRow("ASCII") << QByteArray("song.mp3") << true;
+    QTest::newRow("UTF-8 of two, three and four bytes") << QByteArray("\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5") << true;
+    QTest::newRow("U+FFFD itself") << LookAlike << true;
+    QTest::newRow("a Latin-1 byte") << Invalid << false;
+    QTest::newRow("a stray continuation byte") << QByteArray("a\x80z") << false;
+    QTest::newRow("a cut-off sequence at the end") << QByteArray("a\xe2\x82") << false;
+    QTest::newRow("an overlong slash") << QByteArray("a\xc0\xafz") << false;
+    QTest::newRow("an encoded surrogate") << QByteArray("a\xed\xa0\x80z") << false;
+    QTest::newRow("past U+10FFFF") << QByteArray("a\xf4\x90\x80\x80") << false;
+}
+
+void UnnamableNamesTest::nativeNamesNeverReadAsAnotherName()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, exact);
+    const QString text = DecodeNativeName(name);
+    QCOMPARE(EncodeNativeName(text), name);
+    QCOMPARE(NameIsExact(text), exact);
+    if (exact)
+        QCOMPARE(text, QString::fromUtf8(name));
+    // No other name reads as the same text.
+    QVERIFY(DecodeNativeName(QString::fromUtf8(name).toUtf8()) != text || exact);
+}
+
+void UnnamableNamesTest::consoleConvertsOnlyTheFileItFound_data()
+{
+    QTest::addColumn<QString>("paths");
+    QTest::newRow("a folder scan") << QStringLiteral(".");
+    QTest::newRow("the command line") << QStringLiteral("b*.mp3");
+    QTest::newRow("a list of files") << QStringLiteral("--files-from ../list");
+    QTest::newRow("a NUL-separated list on standard input") << QStringLiteral("--files-from - -0 < ../list0");
+}
+
+void UnnamableNamesTest::consoleConvertsOnlyTheFileItFound()
+{
+    QFETCH(QString, paths);
+    TestEnvironment environment;
+    const LookAlikes files(environment);
+    WriteFile(environment.Path(QStringLiteral("list")), files.InvalidPath() + '\n' + files.LookAlikePath() + '\n');
+    WriteFile(environment.Path(QStringLiteral("list0")), files.InvalidPath() + '\0' + files.LookAlikePath());
+
+    QProcess process;
+    RunCliInShell(files.folder, paths, process);
+
+    const QByteArray err = process.readAllStandardError();
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit, err.constData());
+    QCOMPARE(process.exitCode(), 1);
+    // The file is named by its own bytes, so that the shell's listing shows the same name.
+    QCOMPARE(process.readAllStandardOutput(), "Converted: 1 of 2, failed: 1, with problems: 0\nFailed: "
+                                                  + files.InvalidPath() + " (" + Reason.toUtf8() + ")\n");
+    files.Verify();
+}
+
+void UnnamableNamesTest::dryRunRefusesTheName()
+{
+    TestEnvironment environment;
+    const LookAlikes files(environment);
+    QProcess process;
+    RunCliInShell(files.folder, QStringLiteral("--dry-run b*.mp3"), process);
+
+    QCOMPARE(process.exitCode(), 1);
+    const QByteArray err = process.readAllStandardError();
+    QVERIFY2(err.contains("Failed: " + files.InvalidPath() + " (" + Reason.toUtf8() + ")\n"), err.constData());
+    const QList<QByteArray> runs = process.readAllStandardOutput().split('\n');
+    QCOMPARE(runs.size(), 2);
+    QVERIFY2(runs.first().contains(LookAlike), runs.first().constData());
+}
+
+void UnnamableNamesTest::windowConvertsOnlyTheFileItFound_data()
+{
+    QTest::addColumn<QString>("added");
+    QTest::newRow("a drop of the two files") << QStringLiteral("drop files");
+    QTest::newRow("a drop of their folder") << QStringLiteral("drop folder");
+    QTest::newRow("the window's command line") << QStringLiteral("arguments");
+}
+
+void UnnamableNamesTest::windowConvertsOnlyTheFileItFound()
+{
+    QFETCH(QString, added);
+    TestEnvironment environment;
+    const LookAlikes files(environment);
+    TestWindow window;
+    StartInPlace(window);
+
+    if (added == QStringLiteral("drop files")) {
+        DropUris(window, {files.InvalidPath(), files.LookAlikePath()});
+    } else if (added == QStringLiteral("drop folder")) {
+        DropUris(window, {files.folder});
+    } else {
+        const QByteArray invalid = files.InvalidPath();
+        const QByteArray lookAlike = files.LookAlikePath();
+        const char* const argv[] = {"brevanto", invalid.constData(), lookAlike.constData()};
+        WindowCommandLine commandLine;
+        QVERIFY(commandLine.Parse(3, argv));
+        window.form->ListCommands().ListView1_OLEDragDrop(commandLine.Paths());
+    }
+    const QString invalidText = DecodeNativeName(files.InvalidPath());
+    QCOMPARE(window.ListTexts(), (QStringList{invalidText, QString::fromUtf8(files.LookAlikePath())}));
+
+    window.Find<QPushButton>(QStringLiteral("PushButton2"))->click();
+
+    QCOMPARE(window.dialogs.MessageTexts(),
+             QStringList{QStringLiteral("Done.\n\nThese files could not be converted:\n%1 (%2)").arg(invalidText, Reason)});
+    files.Verify();
+}
+
+QTEST_MAIN(UnnamableNamesTest)
+#include "tst_unnamable_names.moc"
