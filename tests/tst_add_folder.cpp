@@ -2,6 +2,7 @@
 #include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
 #include "platform/AddFolder.h"
+#include "platform/NativeNames.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -189,6 +190,7 @@ void AddFolderTest::unsafeNames_data()
     QTest::newRow("last C1 control") << QStringLiteral("apc\u009F") << true;
     QTest::newRow("question mark") << "what?" << true;
     QTest::newRow("lone surrogate") << QString(QChar(0xD83C)) + u'x' << true;
+    QTest::newRow("a byte that is not UTF-8") << DecodeNativeName("d\xff") << false;
 }
 
 void AddFolderTest::unsafeNames()

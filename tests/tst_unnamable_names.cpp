@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <iterator>
 
@@ -60,21 +61,30 @@ QByteArray MadeFolder(const QString& path)
     return QFile::encodeName(QFileInfo(path).canonicalFilePath());
 }
 
-// A folder that holds "b\xff.mp3", whose name is not UTF-8, beside "b\xef\xbf\xbd.mp3", the
-// name Qt reads it as: two real MP3s of different tones. `expected` is the look-alike
-// converted once.
+// Where the name that is not UTF-8 stands: in the file's own name, or in its folder's.
+enum class Place { FileName, FolderName };
+
+// Inside a folder "music", a real MP3 whose path holds "\xff", a Latin-1 byte that is not
+// UTF-8, and one of another tone at the path Qt reads that as, with "\xef\xbf\xbd" in its
+// place: "b\xff.mp3" beside "b\xef\xbf\xbd.mp3", or "d\xff/song.mp3" beside
+// "d\xef\xbf\xbd/song.mp3". `expected` is the look-alike converted once.
 struct LookAlikes {
-    explicit LookAlikes(const TestEnvironment& environment)
+    LookAlikes(const TestEnvironment& environment, Place place)
         : folder(MadeFolder(environment.Path(QStringLiteral("music"))))
     {
+        const QByteArray pattern = place == Place::FileName ? QByteArrayLiteral("/b%1.mp3") : QByteArrayLiteral("/d%1/song.mp3");
+        invalidPath = folder + QByteArray(pattern).replace("%1", "\xff");
+        lookAlikePath = folder + QByteArray(pattern).replace("%1", "\xef\xbf\xbd");
         const QString made = environment.Path(QStringLiteral("made.mp3"));
-        for (const auto& [name, tone] : {std::pair{Invalid, "300"}, std::pair{LookAlike, "500"}}) {
+        for (const auto& [path, tone] : {std::pair{invalidPath, "300"}, std::pair{lookAlikePath, "500"}}) {
             MakeMp3(made, {QStringLiteral("1"), QStringLiteral("sine"), QString::fromLatin1(tone)});
-            if (std::rename(QFile::encodeName(made).constData(), (folder + '/' + name).constData()) != 0)
+            const QByteArray parent = path.left(path.lastIndexOf('/'));
+            if ((parent != folder && mkdir(parent.constData(), 0755) != 0)
+                || std::rename(QFile::encodeName(made).constData(), path.constData()) != 0)
                 qFatal("the test file could not be named");
         }
-        invalidBefore = RawContents(InvalidPath());
-        lookAlikeBefore = RawContents(LookAlikePath());
+        invalidBefore = RawContents(invalidPath);
+        lookAlikeBefore = RawContents(lookAlikePath);
         const QString reference = environment.Path(QStringLiteral("reference/once.mp3"));
         WriteFile(reference, lookAlikeBefore);
         const CliResult once = RunCli({QStringLiteral("--bass"), QString::number(Bass), QStringLiteral("--bitrate"),
@@ -85,20 +95,25 @@ struct LookAlikes {
         expected = Contents(reference);
     }
 
-    QByteArray InvalidPath() const { return folder + '/' + Invalid; }
-    QByteArray LookAlikePath() const { return folder + '/' + LookAlike; }
-
-    // The look-alike was converted once, the other file was left as it was, nothing else was
-    // written beside them, and the batch named the other file with the reason.
+    // The look-alike was converted once, the other file was left as it was, and nothing else
+    // was written beside them.
     void Verify() const
     {
-        QVERIFY(RawContents(LookAlikePath()) != lookAlikeBefore);
-        QVERIFY2(RawContents(LookAlikePath()) == expected, "the look-alike was not converted exactly once");
-        QVERIFY2(RawContents(InvalidPath()) == invalidBefore, "the file whose name is not UTF-8 was changed");
-        QCOMPARE(RawNames(folder), (QList<QByteArray>{Invalid, LookAlike}));
+        QVERIFY(RawContents(lookAlikePath) != lookAlikeBefore);
+        QVERIFY2(RawContents(lookAlikePath) == expected, "the look-alike was not converted exactly once");
+        QVERIFY2(RawContents(invalidPath) == invalidBefore, "the file whose path is not UTF-8 was changed");
+        QMap<QByteArray, QList<QByteArray>> names;
+        for (const QByteArray& path : {invalidPath, lookAlikePath})
+            names[path.left(path.lastIndexOf('/'))].append(path.mid(path.lastIndexOf('/') + 1));
+        for (auto [parent, expectedNames] : names.asKeyValueRange()) {
+            std::sort(expectedNames.begin(), expectedNames.end());
+            QCOMPARE(RawNames(parent), expectedNames);
+        }
     }
 
     QByteArray folder;
+    QByteArray invalidPath;
+    QByteArray lookAlikePath;
     QByteArray invalidBefore;
     QByteArray lookAlikeBefore;
     QByteArray expected;
@@ -182,26 +197,31 @@ void UnnamableNamesTest::nativeNamesNeverReadAsAnotherName()
     QCOMPARE(NameIsExact(text), exact);
     if (exact)
         QCOMPARE(text, QString::fromUtf8(name));
-    // No other name reads as the same text.
-    QVERIFY(DecodeNativeName(QString::fromUtf8(name).toUtf8()) != text || exact);
+    // The name Qt reads it as is another file's, and reads as another text here.
+    const QByteArray qtName = QString::fromUtf8(name).toUtf8();
+    QCOMPARE(DecodeNativeName(qtName) == text, qtName == name);
 }
 
 void UnnamableNamesTest::consoleConvertsOnlyTheFileItFound_data()
 {
+    QTest::addColumn<Place>("place");
     QTest::addColumn<QString>("paths");
-    QTest::newRow("a folder scan") << QStringLiteral(".");
-    QTest::newRow("the command line") << QStringLiteral("b*.mp3");
-    QTest::newRow("a list of files") << QStringLiteral("--files-from ../list");
-    QTest::newRow("a NUL-separated list on standard input") << QStringLiteral("--files-from - -0 < ../list0");
+    QTest::newRow("a folder scan") << Place::FileName << QStringLiteral(".");
+    QTest::newRow("a folder scan, the folder's name") << Place::FolderName << QStringLiteral(".");
+    QTest::newRow("the command line") << Place::FileName << QStringLiteral("b*.mp3");
+    QTest::newRow("the command line, the folder's name") << Place::FolderName << QStringLiteral("*/song.mp3");
+    QTest::newRow("a list of files") << Place::FileName << QStringLiteral("--files-from ../list");
+    QTest::newRow("a NUL-separated list on standard input") << Place::FileName << QStringLiteral("--files-from - -0 < ../list0");
 }
 
 void UnnamableNamesTest::consoleConvertsOnlyTheFileItFound()
 {
+    QFETCH(Place, place);
     QFETCH(QString, paths);
     TestEnvironment environment;
-    const LookAlikes files(environment);
-    WriteFile(environment.Path(QStringLiteral("list")), files.InvalidPath() + '\n' + files.LookAlikePath() + '\n');
-    WriteFile(environment.Path(QStringLiteral("list0")), files.InvalidPath() + '\0' + files.LookAlikePath());
+    const LookAlikes files(environment, place);
+    WriteFile(environment.Path(QStringLiteral("list")), files.invalidPath + '\n' + files.lookAlikePath + '\n');
+    WriteFile(environment.Path(QStringLiteral("list0")), files.invalidPath + '\0' + files.lookAlikePath);
 
     QProcess process;
     RunCliInShell(files.folder, paths, process);
@@ -209,57 +229,67 @@ void UnnamableNamesTest::consoleConvertsOnlyTheFileItFound()
     const QByteArray err = process.readAllStandardError();
     QVERIFY2(process.exitStatus() == QProcess::NormalExit, err.constData());
     QCOMPARE(process.exitCode(), 1);
-    // The file is named by its own bytes, so that the shell's listing shows the same name.
+    // The file is named by its own bytes, as the shell's listing shows it.
     QCOMPARE(process.readAllStandardOutput(), "Converted: 1 of 2, failed: 1, with problems: 0\nFailed: "
-                                                  + files.InvalidPath() + " (" + Reason.toUtf8() + ")\n");
+                                                  + files.invalidPath + " (" + Reason.toUtf8() + ")\n");
     files.Verify();
 }
 
 void UnnamableNamesTest::dryRunRefusesTheName()
 {
     TestEnvironment environment;
-    const LookAlikes files(environment);
+    const LookAlikes files(environment, Place::FileName);
     QProcess process;
     RunCliInShell(files.folder, QStringLiteral("--dry-run b*.mp3"), process);
 
     QCOMPARE(process.exitCode(), 1);
     const QByteArray err = process.readAllStandardError();
-    QVERIFY2(err.contains("Failed: " + files.InvalidPath() + " (" + Reason.toUtf8() + ")\n"), err.constData());
+    QVERIFY2(err.contains("Failed: " + files.invalidPath + " (" + Reason.toUtf8() + ")\n"), err.constData());
+    // One sox run, the look-alike's; the other file's would name it too.
     const QList<QByteArray> runs = process.readAllStandardOutput().split('\n');
     QCOMPARE(runs.size(), 2);
     QVERIFY2(runs.first().contains(LookAlike), runs.first().constData());
+    QCOMPARE(RawContents(files.lookAlikePath), files.lookAlikeBefore);
 }
 
 void UnnamableNamesTest::windowConvertsOnlyTheFileItFound_data()
 {
+    QTest::addColumn<Place>("place");
     QTest::addColumn<QString>("added");
-    QTest::newRow("a drop of the two files") << QStringLiteral("drop files");
-    QTest::newRow("a drop of their folder") << QStringLiteral("drop folder");
-    QTest::newRow("the window's command line") << QStringLiteral("arguments");
+    QTest::newRow("the folder scan") << Place::FileName << QStringLiteral("scan");
+    QTest::newRow("the folder scan, the folder's name") << Place::FolderName << QStringLiteral("scan");
+    QTest::newRow("a drop of the two files") << Place::FileName << QStringLiteral("drop files");
+    QTest::newRow("a drop of their folder") << Place::FileName << QStringLiteral("drop folder");
+    QTest::newRow("a drop of the folder, the folder's name") << Place::FolderName << QStringLiteral("drop folder");
+    QTest::newRow("the window's command line") << Place::FileName << QStringLiteral("arguments");
 }
 
 void UnnamableNamesTest::windowConvertsOnlyTheFileItFound()
 {
+    QFETCH(Place, place);
     QFETCH(QString, added);
     TestEnvironment environment;
-    const LookAlikes files(environment);
+    const LookAlikes files(environment, place);
     TestWindow window;
     StartInPlace(window);
 
-    if (added == QStringLiteral("drop files")) {
-        DropUris(window, {files.InvalidPath(), files.LookAlikePath()});
+    if (added == QStringLiteral("scan")) {
+        window.dialogs.inputAnswers = {QStringLiteral("mp3")};
+        window.dialogs.folderAnswers = {QString::fromUtf8(files.folder)};
+        window.Find<QPushButton>(QStringLiteral("PushButton3"))->click();
+        window.dialogs.shown.clear();
+    } else if (added == QStringLiteral("drop files")) {
+        DropUris(window, {files.invalidPath, files.lookAlikePath});
     } else if (added == QStringLiteral("drop folder")) {
         DropUris(window, {files.folder});
     } else {
-        const QByteArray invalid = files.InvalidPath();
-        const QByteArray lookAlike = files.LookAlikePath();
-        const char* const argv[] = {"brevanto", invalid.constData(), lookAlike.constData()};
+        const char* const argv[] = {"brevanto", files.invalidPath.constData(), files.lookAlikePath.constData()};
         WindowCommandLine commandLine;
         QVERIFY(commandLine.Parse(3, argv));
         window.form->ListCommands().ListView1_OLEDragDrop(commandLine.Paths());
     }
-    const QString invalidText = DecodeNativeName(files.InvalidPath());
-    QCOMPARE(window.ListTexts(), (QStringList{invalidText, QString::fromUtf8(files.LookAlikePath())}));
+    const QString invalidText = DecodeNativeName(files.invalidPath);
+    QCOMPARE(window.ListTexts(), (QStringList{invalidText, QString::fromUtf8(files.lookAlikePath)}));
 
     window.Find<QPushButton>(QStringLiteral("PushButton2"))->click();
 
