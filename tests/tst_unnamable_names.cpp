@@ -119,14 +119,13 @@ struct LookAlikes {
     QByteArray expected;
 };
 
-// Runs brevanto-cli in place in `folder` through the shell, so that names reach it as the raw
-// bytes a user's shell passes; `paths` are the shell words that name what to convert.
-QProcess* RunCliInShell(const QByteArray& folder, const QString& paths, QProcess& process)
+// Runs brevanto-cli in `folder` through the shell, so that names reach it as the raw bytes a
+// user's shell passes: the bass raised at 128 kbps, then the shell words `words`.
+QProcess* RunCliInShell(const QByteArray& folder, const QString& words, QProcess& process)
 {
-    process.start(QStringLiteral("sh"),
-                  {QStringLiteral("-c"), QStringLiteral("cd \"$0\" && exec \"$@\" ") + paths,
-                   QString::fromUtf8(folder), CliProgram(), QStringLiteral("--bass"), QString::number(Bass),
-                   QStringLiteral("--bitrate"), QStringLiteral("128"), QStringLiteral("--in-place")});
+    process.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cd \"$0\" && exec \"$@\" ") + words,
+                                         QString::fromUtf8(folder), CliProgram(), QStringLiteral("--bass"),
+                                         QString::number(Bass), QStringLiteral("--bitrate"), QStringLiteral("128")});
     if (!process.waitForFinished(120000))
         qFatal("brevanto-cli did not end");
     return &process;
@@ -169,6 +168,8 @@ private slots:
     void consoleConvertsOnlyTheFileItFound_data();
     void consoleConvertsOnlyTheFileItFound();
     void dryRunRefusesTheName();
+    void optionsNamingAnotherFileAreRefused_data();
+    void optionsNamingAnotherFileAreRefused();
     void windowConvertsOnlyTheFileItFound_data();
     void windowConvertsOnlyTheFileItFound();
 };
@@ -211,7 +212,8 @@ void UnnamableNamesTest::consoleConvertsOnlyTheFileItFound_data()
     QTest::newRow("the command line") << Place::FileName << QStringLiteral("b*.mp3");
     QTest::newRow("the command line, the folder's name") << Place::FolderName << QStringLiteral("*/song.mp3");
     QTest::newRow("a list of files") << Place::FileName << QStringLiteral("--files-from ../list");
-    QTest::newRow("a NUL-separated list on standard input") << Place::FileName << QStringLiteral("--files-from - -0 < ../list0");
+    QTest::newRow("a NUL-separated list on standard input")
+        << Place::FileName << QStringLiteral("--files-from - -0 < ../list0");
 }
 
 void UnnamableNamesTest::consoleConvertsOnlyTheFileItFound()
@@ -224,7 +226,7 @@ void UnnamableNamesTest::consoleConvertsOnlyTheFileItFound()
     WriteFile(environment.Path(QStringLiteral("list0")), files.invalidPath + '\0' + files.lookAlikePath);
 
     QProcess process;
-    RunCliInShell(files.folder, paths, process);
+    RunCliInShell(files.folder, QStringLiteral("--in-place ") + paths, process);
 
     const QByteArray err = process.readAllStandardError();
     QVERIFY2(process.exitStatus() == QProcess::NormalExit, err.constData());
@@ -240,7 +242,7 @@ void UnnamableNamesTest::dryRunRefusesTheName()
     TestEnvironment environment;
     const LookAlikes files(environment, Place::FileName);
     QProcess process;
-    RunCliInShell(files.folder, QStringLiteral("--dry-run b*.mp3"), process);
+    RunCliInShell(files.folder, QStringLiteral("--in-place --dry-run b*.mp3"), process);
 
     QCOMPARE(process.exitCode(), 1);
     const QByteArray err = process.readAllStandardError();
@@ -249,6 +251,38 @@ void UnnamableNamesTest::dryRunRefusesTheName()
     const QList<QByteArray> runs = process.readAllStandardOutput().split('\n');
     QCOMPARE(runs.size(), 2);
     QVERIFY2(runs.first().contains(LookAlike), runs.first().constData());
+    QCOMPARE(RawContents(files.lookAlikePath), files.lookAlikeBefore);
+}
+
+void UnnamableNamesTest::optionsNamingAnotherFileAreRefused_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("the output folder") << QStringLiteral("output");
+    QTest::newRow("the list of files") << QStringLiteral("files-from");
+}
+
+// A folder and a list whose names are not UTF-8, each beside a look-alike that Qt reads the
+// name as: the look-alike is neither written to nor read.
+void UnnamableNamesTest::optionsNamingAnotherFileAreRefused()
+{
+    QFETCH(QString, option);
+    TestEnvironment environment;
+    const LookAlikes files(environment, Place::FileName);
+    for (const QByteArray& folder : {QByteArrayLiteral("out\xff"), QByteArrayLiteral("out\xef\xbf\xbd")})
+        QVERIFY(mkdir((files.folder + '/' + folder).constData(), 0755) == 0);
+    WriteFile(QString::fromUtf8(files.folder + "/list\xef\xbf\xbd"), files.lookAlikePath + '\n');
+    std::ofstream((files.folder + "/list\xff").constData()) << files.lookAlikePath.constData() << '\n';
+    const QString given = option == QStringLiteral("output") ? QStringLiteral("out\\377") : QStringLiteral("list\\377");
+
+    QProcess process;
+    RunCliInShell(files.folder, QStringLiteral("--%1 \"$(printf '%2')\" b*.mp3").arg(option, given), process);
+
+    QCOMPARE(process.exitCode(), 2);
+    QCOMPARE(process.readAllStandardError(),
+             QStringLiteral("brevanto-cli: the name given to --%1 is not valid UTF-8; rename it and try again\n")
+                 .arg(option)
+                 .toUtf8());
+    QCOMPARE(RawNames(files.folder + "/out\xef\xbf\xbd"), QList<QByteArray>());
     QCOMPARE(RawContents(files.lookAlikePath), files.lookAlikeBefore);
 }
 
