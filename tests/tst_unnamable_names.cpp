@@ -95,6 +95,11 @@ struct LookAlikes {
         expected = Contents(reference);
     }
 
+    // Qt's own removal of the test's folder cannot reach names that are not UTF-8.
+    ~LookAlikes() { RunTool(QStringLiteral("rm"), {QStringLiteral("-rf"), QString::fromUtf8(folder)}); }
+    LookAlikes(const LookAlikes&) = delete;
+    LookAlikes& operator=(const LookAlikes&) = delete;
+
     // The look-alike was converted once, the other file was left as it was, and nothing else
     // was written beside them.
     void Verify() const
@@ -148,13 +153,15 @@ void DropUris(TestWindow& window, const QList<QByteArray>& paths)
 {
     QByteArray uris;
     for (const QByteArray& path : paths)
-        uris += "file://" + QUrl::toPercentEncoding(path, "/") + "\r\n";
+        uris += "file://" + path.toPercentEncoding("/") + "\r\n";
     QMimeData data;
     data.setData(QStringLiteral("text/uri-list"), uris);
     QWidget* viewport = window.Find<FileListView>(QStringLiteral("ListView1"))->viewport();
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &drop);
-    if (!drop.isAccepted())
+    if (!enter.isAccepted() || !drop.isAccepted())
         qFatal("the drop was refused");
 }
 }  // namespace
@@ -257,8 +264,9 @@ void UnnamableNamesTest::dryRunRefusesTheName()
 void UnnamableNamesTest::optionsNamingAnotherFileAreRefused_data()
 {
     QTest::addColumn<QString>("option");
-    QTest::newRow("the output folder") << QStringLiteral("output");
-    QTest::newRow("the list of files") << QStringLiteral("files-from");
+    QTest::addColumn<QString>("destination");
+    QTest::newRow("the output folder") << QStringLiteral("output") << QString();
+    QTest::newRow("the list of files") << QStringLiteral("files-from") << QStringLiteral("--in-place");
 }
 
 // A folder and a list whose names are not UTF-8, each beside a look-alike that Qt reads the
@@ -266,6 +274,7 @@ void UnnamableNamesTest::optionsNamingAnotherFileAreRefused_data()
 void UnnamableNamesTest::optionsNamingAnotherFileAreRefused()
 {
     QFETCH(QString, option);
+    QFETCH(QString, destination);
     TestEnvironment environment;
     const LookAlikes files(environment, Place::FileName);
     for (const QByteArray& folder : {QByteArrayLiteral("out\xff"), QByteArrayLiteral("out\xef\xbf\xbd")})
@@ -275,7 +284,8 @@ void UnnamableNamesTest::optionsNamingAnotherFileAreRefused()
     const QString given = option == QStringLiteral("output") ? QStringLiteral("out\\377") : QStringLiteral("list\\377");
 
     QProcess process;
-    RunCliInShell(files.folder, QStringLiteral("--%1 \"$(printf '%2')\" b*.mp3").arg(option, given), process);
+    RunCliInShell(files.folder, QStringLiteral("%1 --%2 \"$(printf '%3')\" b*.mp3").arg(destination, option, given),
+                  process);
 
     QCOMPARE(process.exitCode(), 2);
     QCOMPARE(process.readAllStandardError(),
