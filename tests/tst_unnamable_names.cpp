@@ -19,9 +19,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <dirent.h>
-#include <sys/stat.h>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace {
 const QString Reason =
