@@ -2,6 +2,7 @@
 #include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
 #include "platform/AddFolder.h"
+#include "platform/NativeNames.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -189,6 +190,7 @@ void AddFolderTest::unsafeNames_data()
     QTest::newRow("last C1 control") << QStringLiteral("apc\u009F") << true;
     QTest::newRow("question mark") << "what?" << true;
     QTest::newRow("lone surrogate") << QString(QChar(0xD83C)) + u'x' << true;
+    QTest::newRow("a byte that is not UTF-8") << DecodeNativeName("d\xff") << false;
 }
 
 void AddFolderTest::unsafeNames()
@@ -207,7 +209,8 @@ void AddFolderTest::walkSkipsUnsafeFoldersAndEverythingBelow()
     MakeFile(root + QStringLiteral("/what?/c.mp3"));
     MakeFile(root + QStringLiteral("/Café \"Müller\"/d.mp3"));
     MakeFile(root + QStringLiteral("/ok/new\nline.mp3"));
-    // A name that is not valid UTF-8 cannot be written back as a path: never listed.
+    // A name that is not valid UTF-8 is no unsafe name: the walk reaches it by its exact bytes
+    // and lists its files, which a batch then reports instead of passing them by in silence.
     const QByteArray badFolder = QFile::encodeName(root) + "/bad\xff";
     const QByteArray badFile = badFolder + "/e.mp3";
     QCOMPARE(mkdir(badFolder.constData(), 0755), 0);
@@ -215,12 +218,14 @@ void AddFolderTest::walkSkipsUnsafeFoldersAndEverythingBelow()
     ScriptedDialogs dialogs;
 
     const QStringList folders = Walk(root, dialogs);
+    const QStringList files = FilesOfFolders(folders, QStringLiteral("*.mp3"));
     unlink(badFile.constData());
     rmdir(badFolder.constData());
 
-    QCOMPARE(Relative(root, folders), (QStringList{QString(), QStringLiteral("Café \"Müller\"/"), "ok/"}));
-    QCOMPARE(Relative(root, FilesOfFolders(folders, QStringLiteral("*.mp3"))),
-             (QStringList{QStringLiteral("Café \"Müller\"/d.mp3"), "ok/new\nline.mp3"}));
+    const QString bad = DecodeNativeName("bad\xff/");
+    QCOMPARE(Relative(root, folders), (QStringList{QString(), bad, QStringLiteral("Café \"Müller\"/"), "ok/"}));
+    QCOMPARE(Relative(root, files),
+             (QStringList{bad + "e.mp3", QStringLiteral("Café \"Müller\"/d.mp3"), "ok/new\nline.mp3"}));
 }
 
 void AddFolderTest::unreadableFolderIsDroppedSilently()

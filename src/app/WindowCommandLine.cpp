@@ -1,5 +1,6 @@
 #include "app/WindowCommandLine.h"
 
+#include "platform/NativeNames.h"
 #include "platform/PathUtils.h"
 
 WindowCommandLine::WindowCommandLine() : helpOption_(parser_.addHelpOption()), versionOption_(parser_.addVersionOption())
@@ -9,6 +10,11 @@ WindowCommandLine::WindowCommandLine() : helpOption_(parser_.addHelpOption()), v
                        "named are added to the list as a drop of them adds them."));
     parser_.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("A file or folder to add to the list."),
                                   QStringLiteral("[PATH...]"));
+}
+
+bool WindowCommandLine::Parse(int argc, const char* const* argv)
+{
+    return Parse(NativeArguments(argc, argv));
 }
 
 QStringList WindowCommandLine::Paths() const

@@ -12,6 +12,9 @@ public:
 
     // Reads `arguments` (the program's name first); false when they make no sense.
     bool Parse(const QStringList& arguments) { return parser_.parse(arguments); }
+    // Reads the program's own arguments from their bytes, so that a name that is not UTF-8
+    // never reads as another file's.
+    bool Parse(int argc, const char* const* argv);
     QString ErrorText() const { return parser_.errorText(); }
     bool WantsHelp() const { return parser_.isSet(helpOption_); }
     bool WantsVersion() const { return parser_.isSet(versionOption_); }

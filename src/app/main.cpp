@@ -38,7 +38,7 @@ int main(int argc, char* argv[])
     {
         const QCoreApplication console(argc, argv);
         WindowCommandLine commandLine;
-        if (commandLine.Parse(QCoreApplication::arguments()) && Answered(commandLine))
+        if (commandLine.Parse(argc, argv) && Answered(commandLine))
             return EXIT_SUCCESS;
     }
 
@@ -50,7 +50,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(DesktopFileName);
     WindowCommandLine commandLine;
-    if (!commandLine.Parse(QCoreApplication::arguments())) {
+    // What Qt left of the command line once it took its own options.
+    if (!commandLine.Parse(argc, argv)) {
         std::fprintf(stderr, "brevanto: %s\n", qPrintable(commandLine.ErrorText()));
         return EXIT_FAILURE;
     }

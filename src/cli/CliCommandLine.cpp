@@ -2,6 +2,7 @@
 
 #include "convert/BitrateEntries.h"
 #include "cli/PathList.h"
+#include "platform/NativeNames.h"
 #include "platform/PathUtils.h"
 
 #include <QThread>
@@ -19,6 +20,14 @@ QStringList BitrateValues()
         if (entry.endsWith(KbpsSuffix))
             values.append(entry.chopped(KbpsSuffix.size()));
     return values;
+}
+
+// The usage error for the file or folder given to `option` when its name is not UTF-8: Qt's
+// file classes would read it as the name of another.
+QString UnnamableValueError(const QCommandLineOption& option)
+{
+    return QStringLiteral("the name given to --%1 is not valid UTF-8; rename it and try again")
+        .arg(option.names().constLast());
 }
 }  // namespace
 
@@ -125,6 +134,8 @@ bool CliCommandLine::ReadDestination()
     if (choices_.inPlace)
         return true;
     const QString folder = parser_.value(outputOption_);
+    if (!NameIsExact(folder))
+        return Fail(UnnamableValueError(outputOption_));
     if (!IsFolder(folder))
         return Fail(QStringLiteral("the output folder \"%1\" does not exist").arg(folder));
     choices_.outputFolder = AbsolutePath(folder);
@@ -147,6 +158,8 @@ bool CliCommandLine::ReadPaths()
 {
     QStringList paths = parser_.positionalArguments();
     if (parser_.isSet(filesFromOption_)) {
+        if (!NameIsExact(parser_.value(filesFromOption_)))
+            return Fail(UnnamableValueError(filesFromOption_));
         QString error;
         if (!ReadPathList(parser_.value(filesFromOption_), parser_.isSet(nulOption_), &paths, &error))
             return Fail(error);

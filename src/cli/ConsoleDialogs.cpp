@@ -1,5 +1,7 @@
 #include "cli/ConsoleDialogs.h"
 
+#include "platform/NativeNames.h"
+
 void ConsoleDialogs::ShowMessage(const QString& title, const QString& text, Icon icon)
 {
     if (icon == Icon::None) {
@@ -8,6 +10,6 @@ void ConsoleDialogs::ShowMessage(const QString& title, const QString& text, Icon
     }
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    std::fputs((title + QStringLiteral(": ") + lines + u'\n').toLocal8Bit().constData(), stream_);
+    std::fputs(EncodeNativeName(title + QStringLiteral(": ") + lines + u'\n').constData(), stream_);
     std::fflush(stream_);
 }

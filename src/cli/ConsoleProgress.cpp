@@ -1,5 +1,6 @@
 #include "cli/ConsoleProgress.h"
 
+#include "platform/NativeNames.h"
 #include "platform/PathUtils.h"
 
 namespace {
@@ -91,6 +92,6 @@ QString ConsoleProgress::Counter() const
 
 void ConsoleProgress::Print(const QString& text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream_);
+    std::fputs(EncodeNativeName(text).constData(), stream_);
     std::fflush(stream_);
 }

@@ -3,7 +3,9 @@
 #include "convert/GetBitrate.h"
 #include "convert/OutputNames.h"
 #include "convert/FileSoxRun.h"
+#include "convert/UnnamableInput.h"
 #include "convert/WorkingFiles.h"
+#include "platform/ApplicationError.h"
 #include "platform/PathUtils.h"
 #include "platform/PrivateTempFolder.h"
 
@@ -23,6 +25,8 @@ QString ShellWord(const QString& word)
 PlannedConversion PlanConversion(const BatchControls& controls, int index, BatchProgress& progress, Dialogs& dialogs)
 {
     const QString input = controls.FileText(index);
+    if (const QString reason = UnnamableInputReason(input); !reason.isEmpty())
+        throw ApplicationError(reason);
     const QString resultFolder = ResultFolder(input, controls.SaveToFolderSelected(), controls.OutputFolderText());
     const QString output = OutputPath(resultFolder, input);
     QString bitRate;

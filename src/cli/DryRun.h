@@ -9,7 +9,8 @@
 // What a batch does with list entry `index` (1-based): the sox run that converts it, as the
 // program and its arguments, with the same names and bit rate as the batch works out in this
 // process; and the name the result then takes. The input's bit rate is probed when it is
-// asked for; nothing is written.
+// asked for; nothing is written. Throws ApplicationError with the reason when the file may
+// not be converted.
 struct PlannedConversion {
     QStringList soxRun;
     QString resultName;

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/AddFolder.h"
+#include "platform/NativeNames.h"
 #include "platform/PathUtils.h"
 
 #include <QFile>
@@ -20,7 +21,7 @@ bool ReadPathList(const QString& file, bool nulSeparated, QStringList* paths, QS
     const QByteArray contents = list.readAll();
     for (const QByteArray& entry : contents.split(nulSeparated ? '\0' : '\n'))
         if (!entry.isEmpty())
-            paths->append(QFile::decodeName(entry));
+            paths->append(DecodeNativeName(entry));
     return true;
 }
 

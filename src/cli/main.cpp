@@ -8,6 +8,7 @@
 #include "convert/BatchConversion.h"
 #include "convert/ToolDeployment.h"
 #include "platform/ApplicationError.h"
+#include "platform/NativeNames.h"
 
 #include <QCoreApplication>
 
@@ -23,7 +24,7 @@ const QString Title = QStringLiteral("Brevanto");
 
 void Say(std::FILE* stream, const QString& text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputs(EncodeNativeName(text).constData(), stream);
     std::fflush(stream);
 }
 
@@ -99,7 +100,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(BREVANTO_VERSION));
 
     CliCommandLine commandLine;
-    if (!commandLine.Parse(QCoreApplication::arguments())) {
+    // Read from the bytes: arguments() reads a name that is not UTF-8 as another file's.
+    if (!commandLine.Parse(NativeArguments(argc, argv))) {
         Complain(commandLine.UsageError());
         return ExitUsage;
     }

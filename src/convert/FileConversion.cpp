@@ -8,6 +8,7 @@
 #include "convert/FileSoxRun.h"
 #include "convert/ResultPromotion.h"
 #include "convert/ToolDeployment.h"
+#include "convert/UnnamableInput.h"
 #include "convert/WorkingFiles.h"
 #include "platform/DurableFiles.h"
 #include "platform/PathUtils.h"
@@ -39,6 +40,9 @@ void FileConversion::Start(BatchControls& controls)
         EmitFinishedLater();
         return;
     }
+    failure_ = UnnamableInputReason(inputPath_);
+    if (!failure_.isEmpty())
+        return Finish();
     sourcePath_ = inputPath_;
     readVersion_ = IdentityOf(inputPath_);
     const QString earlier = batch_.files.EarlierEntryOfSameFile(listIndex_);

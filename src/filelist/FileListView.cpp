@@ -1,6 +1,7 @@
 #include "filelist/FileListView.h"
 
 #include "platform/ApplicationError.h"
+#include "platform/NativeNames.h"
 
 #include <QDropEvent>
 #include <QHeaderView>
@@ -16,7 +17,7 @@ QStringList LocalFilePaths(const QMimeData* data)
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile())
             return {};
-        paths.append(url.toLocalFile());
+        paths.append(LocalFileOfUrl(url));
     }
     return paths;
 }

@@ -3,11 +3,15 @@
 #include "platform/ErrorReport.h"
 #include "platform/FileAttributes.h"
 #include "platform/FolderListing.h"
+#include "platform/NativeNames.h"
 #include "platform/PathUtils.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSet>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 // A folder path or a sub-folder name this long is not descended into.
@@ -34,11 +38,16 @@ bool IsHiddenArchiveFile(const QString& path)
 }
 
 // The folder a path reaches once every symbolic link is followed; the path itself when
-// that cannot be worked out.
+// that cannot be worked out. By the exact bytes of its name, since Qt reads a folder whose name
+// is not UTF-8 as another folder.
 QString Identity(const QString& folder)
 {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical.isEmpty() ? folder : canonical;
+    char* canonical = realpath(EncodeNativeName(folder).constData(), nullptr);
+    if (!canonical)
+        return folder;
+    const QString identity = DecodeNativeName(canonical);
+    std::free(canonical);
+    return identity;
 }
 
 // Lets the window handle its events; true when the walk is to go on.
@@ -168,18 +177,13 @@ QStringList ListFilesInFolder(const QString& folder, const QString& pattern)
 
 bool HasUnsafeChars(const QString& name)
 {
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const QChar c = name.at(i);
-        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
-            ++i;
-            continue;
-        }
+    const bool control = std::any_of(name.cbegin(), name.cend(), [](QChar c) {
         const char16_t code = c.unicode();
-        // A lone surrogate cannot be written in UTF-8, so it counts as "?".
-        if (code < 32 || (code >= 127 && code <= 159) || code == u'?' || c.isSurrogate())
-            return true;
-    }
-    return false;
+        return code < 32 || (code >= 127 && code <= 159) || code == u'?';
+    });
+    // A byte of a name that is not UTF-8 is written back exactly, so the walk lists the files
+    // of such a folder (and reports them); any other lone surrogate cannot be written.
+    return control || DecodeNativeName(EncodeNativeName(name)) != name;
 }
 
 QStringList FilesOfFolders(const QStringList& folders, const QString& pattern)

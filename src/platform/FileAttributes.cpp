@@ -1,8 +1,7 @@
 #include "platform/FileAttributes.h"
 
 #include "platform/ApplicationError.h"
-
-#include <QFileInfo>
+#include "platform/NativeNames.h"
 
 namespace {
 // The last name of a path, ignoring trailing separators; empty for the root.
@@ -18,15 +17,15 @@ QString LastName(const QString& path)
 
 int AttributesOf(const QString& path)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || (!info.exists() && !info.isSymLink()))
+    const PathStatus status = StatusOfPath(path);
+    if (!status.exists && !status.isLink)
         throw ApplicationError(ErrorText::FileNotFound);
     int attributes = 0;
-    if (info.isDir())
+    if (status.isFolder)
         attributes |= FileAttribute::Directory;
-    else if (info.isFile())
+    else if (status.isFile)
         attributes |= FileAttribute::Archive;
-    if (info.isSymLink())
+    if (status.isLink)
         attributes |= FileAttribute::ReparsePoint;
     if (LastName(path).startsWith(u'.'))
         attributes |= FileAttribute::Hidden;

@@ -1,13 +1,13 @@
 #include "platform/FileIdentity.h"
 
-#include <QFile>
+#include "platform/NativeNames.h"
 
 #include <sys/stat.h>
 
 std::optional<FileIdentity> IdentityOf(const QString& path)
 {
     struct stat status {};
-    if (stat(QFile::encodeName(path).constData(), &status) != 0)
+    if (stat(EncodeNativeName(path).constData(), &status) != 0)
         return std::nullopt;
     constexpr qint64 NsPerSecond = 1000000000;
     return FileIdentity{status.st_dev, status.st_ino, status.st_size,

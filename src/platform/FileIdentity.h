@@ -21,5 +21,6 @@ struct FileIdentity {
     }
 };
 
-// The identity of the file at `path`, following symbolic links; nothing when there is none.
+// The identity of the file at `path` (its exact bytes), following symbolic links; nothing when
+// there is none.
 std::optional<FileIdentity> IdentityOf(const QString& path);

@@ -1,6 +1,6 @@
 #include "platform/FolderListing.h"
 
-#include <QFile>
+#include "platform/NativeNames.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -37,7 +37,7 @@ FolderListing ListFolder(const QString& folder)
     // Read directly rather than through QDir, which answers an unreadable folder with an
     // empty list: the walk must tell a folder it may not read from an empty one.
     FolderListing listing;
-    const QByteArray encoded = QFile::encodeName(folder);
+    const QByteArray encoded = EncodeNativeName(folder);
     DIR* dir = opendir(encoded.constData());
     if (!dir) {
         listing.failure = FailureOf(errno);
@@ -64,9 +64,9 @@ FolderListing ListFolder(const QString& folder)
                                                        : DT_UNKNOWN;
         }
         if (type == DT_DIR)
-            listing.folders.append(QFile::decodeName(name));
+            listing.folders.append(DecodeNativeName(name));
         else if (type == DT_REG)
-            listing.files.append(QFile::decodeName(name));
+            listing.files.append(DecodeNativeName(name));
     }
     closedir(dir);
     SortByName(listing.files);

@@ -1,6 +1,7 @@
 #include "platform/PathUtils.h"
 
 #include "platform/ApplicationError.h"
+#include "platform/NativeNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,19 +10,20 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+// By the name's exact bytes: QFileInfo reads a name that is not UTF-8 as another file's.
 bool FileExists(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo::exists(path);
+    return StatusOfPath(path).exists;
 }
 
 bool IsExistingFile(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    return StatusOfPath(path).isFile;
 }
 
 bool IsFolder(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo(path).isDir();
+    return StatusOfPath(path).isFolder;
 }
 
 QString FolderOfPath(const QString& path)
