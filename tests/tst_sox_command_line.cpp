@@ -103,7 +103,7 @@ void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments_data()
     QTest::addColumn<int>("bass");
     QTest::addColumn<int>("treble");
     QTest::addColumn<QString>("bitrate");
-    // Each run's arguments after "--no-glob -G": "IN" is the input, W1.sox, W2.mp3, ... the
+    // Each run's arguments after "--temp <private folder> --no-glob -G": "IN" is the input, W1.sox, W2.mp3, ... the
     // working files in the output folder. Only a file's last pass writes MP3.
     QTest::addColumn<QStringList>("runs");
     QTest::newRow("bass 25") << 25 << 0 << "128 kbps"
@@ -135,7 +135,7 @@ void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments()
     const QString input = environment.Path(QStringLiteral("in/song.mp3"));
     MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")}, 96);
     const QString outFolder = environment.Path(QStringLiteral("out/"));
-    const QString log = environment.Path(QStringLiteral("sox.log"));
+    const QString log = environment.FencedToolFile(QStringLiteral("sox.log"));
     WriteLoggingSox(environment.Path(QStringLiteral("bin")), log);
     const PathPrepend path(environment.Root() + QStringLiteral("/bin"));
 
@@ -149,7 +149,8 @@ void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments()
 
     QList<QStringList> expected;
     for (const QString& run : runs)
-        expected.append(QStringList{"--no-glob", "-G"} + run.split(u' '));
+        expected.append(QStringList{"--temp", TestEnvironment::PrivateFolderIn(environment.Temp()), "--no-glob", "-G"}
+                        + run.split(u' '));
     QCOMPARE(NameWorkingFiles(LoggedRuns(log), input, outFolder), expected);
     QCOMPARE(messages, QStringList{QStringLiteral("Done.")});
     QCOMPARE(QDir(outFolder).entryList(QDir::Files), QStringList{QStringLiteral("song.mp3")});
@@ -183,7 +184,7 @@ void SoxCommandLineTest::folderTextWithoutSeparatorPrefixesTheNames()
     TestEnvironment environment;
     const QString input = environment.Path(QStringLiteral("in/song.mp3"));
     MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")});
-    const QString log = environment.Path(QStringLiteral("sox.log"));
+    const QString log = environment.FencedToolFile(QStringLiteral("sox.log"));
     WriteLoggingSox(environment.Path(QStringLiteral("bin")), log);
     const PathPrepend path(environment.Root() + QStringLiteral("/bin"));
     const QString prefix = environment.Path(QStringLiteral("out"));
@@ -197,7 +198,8 @@ void SoxCommandLineTest::folderTextWithoutSeparatorPrefixesTheNames()
     // The working file stands in the folder that holds the results, not in the folder the text names.
     QCOMPARE(NameWorkingFiles(LoggedRuns(log), input, environment.Root() + u'/'),
              (QList<QStringList>{
-                 {"--no-glob", "-G", "IN", "-C", "128", "W1.mp3", "gain", "bass", "+3", "pad", "0", "1152s"}}));
+                 {"--temp", TestEnvironment::PrivateFolderIn(environment.Temp()), "--no-glob", "-G", "IN", "-C", "128",
+                  "W1.mp3", "gain", "bass", "+3", "pad", "0", "1152s"}}));
     QCOMPARE(QDir(environment.Root()).entryList({QStringLiteral("out*")}, QDir::AllEntries),
              (QStringList{"out", "outsong.mp3"}));
     QCOMPARE(QDir(prefix).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());

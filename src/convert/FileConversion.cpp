@@ -3,6 +3,7 @@
 #include "platform/ErrorReport.h"
 #include "convert/BatchOutcome.h"
 #include "convert/GetBitrate.h"
+#include "convert/LargestSoxOutput.h"
 #include "convert/OutputNames.h"
 #include "convert/PassPlan.h"
 #include "convert/ResultPromotion.h"
@@ -132,7 +133,8 @@ void FileConversion::StartNextPass()
         child_->deleteLater();
     child_ = new ChildProcess(this);
     connect(child_, &ChildProcess::Finished, this, &FileConversion::PassEnded);
-    const ChildCommand sox{StagedSoxPath(), PassSoxArguments(pass, bitRate_, sampleRate_), {}};
+    const ChildCommand sox{StagedSoxPath(), PassSoxArguments(pass, bitRate_, sampleRate_), {},
+                           {FolderOfPath(outputPath_), PrivateTempFolder()}, LargestSoxOutput(inputPath_)};
     if (child_->Start(sox) != 0) {
         failure_ = QStringLiteral("sox could not be started");
         Finish();

@@ -3,6 +3,7 @@
 #include "convert/LowBitrateSampleRate.h"
 #include "convert/Mp3StreamFormat.h"
 #include "convert/WorkingFiles.h"
+#include "platform/PrivateTempFolder.h"
 
 namespace {
 void PlanStage(QList<PlannedPass>& passes, const QString& inputPath, const QString& effect, int amount,
@@ -55,6 +56,8 @@ std::optional<int> ResultSampleRate(const QString& inputPath, const QString& bit
 
 QStringList PassSoxArguments(const PlannedPass& pass, const QString& bitRate, std::optional<int> resultSampleRate)
 {
-    return SoxPassArguments(pass.source, bitRate, pass.target, pass.effect, pass.output,
-                            pass.output == PassOutput::Result ? resultSampleRate : std::nullopt);
+    // sox keeps its guard copy of the audio in the private folder, where its fence lets it write.
+    return QStringList{QStringLiteral("--temp"), PrivateTempFolder()}
+           + SoxPassArguments(pass.source, bitRate, pass.target, pass.effect, pass.output,
+                              pass.output == PassOutput::Result ? resultSampleRate : std::nullopt);
 }
