@@ -3,6 +3,7 @@
 #include "CliProcess.h"
 #include "FakeTool.h"
 #include "TestEnvironment.h"
+#include "convert/LargestSoxOutput.h"
 #include "platform/ChildFence.h"
 
 #include <QDir>
@@ -76,6 +77,8 @@ class ChildFenceTest : public QObject {
 private slots:
     void soxWritesOnlyItsWorkingFileAndReachesNoPort_data();
     void soxWritesOnlyItsWorkingFileAndReachesNoPort();
+    void fileSizeLimitLiesJustAboveTheDecodedAudio_data();
+    void fileSizeLimitLiesJustAboveTheDecodedAudio();
     void versionSaysWhichFenceIsActive();
 };
 
@@ -129,6 +132,41 @@ void ChildFenceTest::soxWritesOnlyItsWorkingFileAndReachesNoPort()
                                       {QStringLiteral("input's folder"), QFileInfo::exists(inputFolderFile)},
                                       {QStringLiteral("TCP port"), listener.WasReached()}};
     QCOMPARE(escaped.value(escape), !fenced);
+}
+
+void ChildFenceTest::fileSizeLimitLiesJustAboveTheDecodedAudio_data()
+{
+    // sox's options for the MP3 it makes: rate, channels and bit rate (negative: variable).
+    QTest::addColumn<QStringList>("format");
+    QTest::newRow("8 kHz mono at 8 kbps") << QStringList{"-r", "8000", "-c", "1", "-C", "8"};
+    QTest::newRow("22.05 kHz stereo at 32 kbps") << QStringList{"-r", "22050", "-c", "2", "-C", "32"};
+    QTest::newRow("44.1 kHz stereo at 320 kbps") << QStringList{"-r", "44100", "-c", "2", "-C", "320"};
+    QTest::newRow("48 kHz stereo, variable rate") << QStringList{"-r", "48000", "-c", "2", "-C", "-4.2"};
+}
+
+void ChildFenceTest::fileSizeLimitLiesJustAboveTheDecodedAudio()
+{
+    QFETCH(QStringList, format);
+    TestEnvironment environment;
+    const QString input = environment.Path(QStringLiteral("in/song.mp3"));
+    QCOMPARE(RunTool(QStringLiteral("sox"), QStringList{QStringLiteral("-n")} + format
+                                                + QStringList{input, QStringLiteral("synth"), QStringLiteral("30"),
+                                                              QStringLiteral("pinknoise")}),
+             0);
+    const QString decoded = environment.Path(QStringLiteral("decoded.s32"));
+    QCOMPARE(RunTool(QStringLiteral("sox"), {input, decoded}), 0);
+    const double samples = double(QFileInfo(decoded).size()) / 4 / format.at(format.indexOf(QStringLiteral("-c")) + 1).toInt();
+    // The limit counts two channels of 4 bytes for every sample a decoder could take, and 16 MiB
+    // on top; the count may exceed the real frames only by a false frame here and there.
+    const double counted = double(LargestSoxOutput(input) - 16 * 1024 * 1024) / 8;
+    QVERIFY2(counted >= samples && counted <= 1.01 * samples,
+             qPrintable(QStringLiteral("%1 samples counted, %2 decoded").arg(counted).arg(samples)));
+
+    ListedControls controls;
+    controls.bass = 3;
+    controls.folder = environment.Path(QStringLiteral("out/"));
+    controls.files = {input};
+    QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
 }
 
 void ChildFenceTest::versionSaysWhichFenceIsActive()
