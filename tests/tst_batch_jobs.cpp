@@ -141,7 +141,7 @@ void BatchJobsTest::noMoreSoxRunAtOnceThanTheJobsAllow()
         controls.files.append(environment.Path(QStringLiteral("in/%1.mp3").arg(file)));
         MakeMp3(controls.files.last(), {QStringLiteral("2"), QStringLiteral("sine"), QStringLiteral("440")});
     }
-    const QString log = environment.Path(QStringLiteral("sox.log"));
+    const QString log = environment.FencedToolFile(QStringLiteral("sox.log"));
     WriteCountingSox(environment.Path(QStringLiteral("bin")), log);
     const PathPrepend path(environment.Root() + QStringLiteral("/bin"));
     QCOMPARE(RunBatchWithJobs(controls, jobs), QStringList{QStringLiteral("Done.")});

@@ -175,7 +175,7 @@ void BatchWindowTest::fourFileBatchShowsItsProgressAndLeavesOnlyFfmpeg()
 void BatchWindowTest::aSecondPressDuringABatchDoesNothing()
 {
     TestEnvironment environment;
-    const QString log = environment.Path(QStringLiteral("sox.log"));
+    const QString log = environment.FencedToolFile(QStringLiteral("sox.log"));
     const QString bin = environment.Path(QStringLiteral("bin"));
     WriteFakeSox(bin, QStringLiteral("echo run >> '%1'; sleep 0.4; exec \"$sox\" \"$@\"").arg(log));
     Choices choices;
@@ -218,7 +218,7 @@ void BatchWindowTest::closingTheWindowEndsTheBatchAndKeepsInputs()
     QFETCH(bool, saveToFolder);
     TestEnvironment environment;
     const QString bin = environment.Path(QStringLiteral("bin"));
-    const QString pidFile = environment.Path(QStringLiteral("sox.pid"));
+    const QString pidFile = environment.FencedToolFile(QStringLiteral("sox.pid"));
     // A sox that leaves half a result and then hangs until it is ended.
     WriteFakeSox(bin, QStringLiteral("echo $$ > '%1'; echo half > \"$target\"; exec sleep 30").arg(pidFile));
     Choices choices;

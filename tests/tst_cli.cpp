@@ -8,6 +8,7 @@
 #include "TestEnvironment.h"
 #include "convert/ToolDeployment.h"
 #include "platform/AddFolder.h"
+#include "platform/ChildFence.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -321,7 +322,7 @@ void CliTest::dryRunPrintsWhatRunsAndWritesNothing()
     TestEnvironment environment;
     MakeMp3(environment.Path(QStringLiteral("in/it's a $test [1].mp3")), {QStringLiteral("2"), QStringLiteral("sine"), QStringLiteral("100")}, 192);
     MakeMp3(environment.Path(QStringLiteral("in/sub/plain.mp3")), {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("300")});
-    const QString log = environment.Path(QStringLiteral("sox.log"));
+    const QString log = environment.FencedToolFile(QStringLiteral("sox.log"));
     WriteLoggingSox(environment.Path(QStringLiteral("bin")), log);
     const PathPrepend path(environment.Path(QStringLiteral("bin")));
     const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
@@ -456,7 +457,7 @@ void CliTest::runsWithoutDisplayOrDisplayLibraries()
     MakeInputs(environment);
     const CliResult version = RunCli({"--version"}, environment.Root(), {}, WithoutDisplay());
     QCOMPARE(version.exitCode, 0);
-    QCOMPARE(version.out, QStringLiteral("brevanto-cli " BREVANTO_VERSION "\n"));
+    QCOMPARE(version.out, QStringLiteral("brevanto-cli " BREVANTO_VERSION "\n") + FileFenceLine() + u'\n');
     const CliResult help = RunCli({"--help"}, environment.Root(), {}, WithoutDisplay());
     QCOMPARE(help.exitCode, 0);
     for (const char* option : {"--bass", "--treble", "--bitrate", "--output", "--in-place", "--extension",

@@ -1,6 +1,7 @@
 #include "CliProcess.h"
 #include "TestEnvironment.h"
 #include "app/WindowCommandLine.h"
+#include "platform/ChildFence.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -78,10 +79,10 @@ void InstallTest::installedTreeServesTheDesktop()
     for (const char* file : {"HAND-M.CUR", "drag.ico", "Samples/Drum Beat.mp3"})
         QVERIFY2(QFileInfo::exists(root.filePath(QStringLiteral("lib/brevanto/") + QLatin1String(file))), file);
     QCOMPARE(Run(window.filePath(), {"--version"}, &output), 0);
-    QCOMPARE(output, QStringLiteral("brevanto " BREVANTO_VERSION "\n"));
+    QCOMPARE(output, QStringLiteral("brevanto " BREVANTO_VERSION "\n") + FileFenceLine() + u'\n');
     const QString cli = root.filePath(QStringLiteral("bin/brevanto-cli"));
     QCOMPARE(Run(cli, {"--version"}, &output), 0);
-    QCOMPARE(output, QStringLiteral("brevanto-cli " BREVANTO_VERSION "\n"));
+    QCOMPARE(output, QStringLiteral("brevanto-cli " BREVANTO_VERSION "\n") + FileFenceLine() + u'\n');
     const QString sample = root.filePath(QStringLiteral("lib/brevanto/Samples/Drum Beat.mp3"));
     const QString out = environment.Path(QStringLiteral("out/"));
     QCOMPARE(Run(cli, {"--bass", "6", "--quiet", "--output", out, sample}, &output), 0);
@@ -110,7 +111,7 @@ void InstallTest::debianPackageDependsOnTheToolsAndRuns()
     const QString root = environment.Path(QStringLiteral("root"));
     QCOMPARE(Run(QStringLiteral("dpkg-deb"), {"-x", package, root}, &output), 0);
     QCOMPARE(Run(root + QStringLiteral("/usr/bin/brevanto-cli"), {"--version"}, &output), 0);
-    QCOMPARE(output, QStringLiteral("brevanto-cli " BREVANTO_VERSION "\n"));
+    QCOMPARE(output, QStringLiteral("brevanto-cli " BREVANTO_VERSION "\n") + FileFenceLine() + u'\n');
     QVERIFY(QFileInfo::exists(root + QStringLiteral("/usr/share/applications/") + DesktopId + QStringLiteral(".desktop")));
     QCOMPARE(QFileInfo(root + QStringLiteral("/usr/bin/brevanto")).symLinkTarget(), root + QStringLiteral("/usr/lib/brevanto/brevanto"));
     // Debian wants a package's changelog beside it, its latest entry naming the package's version.

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -13,12 +14,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
-ChildCommand Shell(const QString& script)
+// A shell child that may write beneath `writableFolders` only.
+ChildCommand Shell(const QString& script, const QStringList& writableFolders = {})
 {
-    return {QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, {}};
+    return {QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, {}, writableFolders};
 }
 }  // namespace
 
@@ -37,6 +40,7 @@ private slots:
     void runnerWakesAsSoonAsTheChildEnds();
     void aChildEndsWhenAskedAndWhenItsOwnerGoes();
     void aChildIsOutOfReachOfTheProgramsProcessGroup();
+    void aChildGainsNoPrivilegesDumpsNoCoreAndWritesNoMoreThanAllowed();
 };
 
 void ProcessRunnerTest::quickChildCountsOneCycleThenRestoresTheCaption()
@@ -193,7 +197,7 @@ void ProcessRunnerTest::aChildEndsWhenAskedAndWhenItsOwnerGoes()
     QVERIFY(!asked.IsRunning());
 
     auto* owned = new ChildProcess;
-    QCOMPARE(owned->Start(Shell(QStringLiteral("echo $$ > '%1'; exec sleep 30").arg(pidFile))), 0);
+    QCOMPARE(owned->Start(Shell(QStringLiteral("echo $$ > '%1'; exec sleep 30").arg(pidFile), {environment.Root()})), 0);
     QTRY_VERIFY(!Contents(pidFile).trimmed().isEmpty() && Contents(pidFile) != "<missing>");
     const pid_t pid = Contents(pidFile).trimmed().toInt();
     delete owned;
@@ -208,12 +212,33 @@ void ProcessRunnerTest::aChildIsOutOfReachOfTheProgramsProcessGroup()
     const QString groups = environment.Path(QStringLiteral("groups"));
     ChildProcess child;
     QSignalSpy finished(&child, &ChildProcess::Finished);
-    QCOMPARE(child.Start(Shell(QStringLiteral("echo $$ $(cut -d' ' -f5 /proc/$$/stat) > '%1'").arg(groups))), 0);
+    QCOMPARE(child.Start(Shell(QStringLiteral("echo $$ $(cut -d' ' -f5 /proc/$$/stat) > '%1'").arg(groups), {environment.Root()})), 0);
     QVERIFY(finished.wait(10000));
     const QList<QByteArray> ids = Contents(groups).trimmed().split(' ');
     QCOMPARE(ids.size(), 2);
     QCOMPARE(ids.at(1), ids.at(0));
     QVERIFY(ids.at(1).toInt() != getpgrp());
+}
+
+void ProcessRunnerTest::aChildGainsNoPrivilegesDumpsNoCoreAndWritesNoMoreThanAllowed()
+{
+    TestEnvironment environment;
+    // The program's own core limit as high as it may go, so that the child's 0 is its own.
+    rlimit programCore{};
+    QCOMPARE(getrlimit(RLIMIT_CORE, &programCore), 0);
+    const rlimit raised{programCore.rlim_max, programCore.rlim_max};
+    QCOMPARE(setrlimit(RLIMIT_CORE, &raised), 0);
+    const QString report = environment.Path(QStringLiteral("report"));
+    const QString written = environment.Path(QStringLiteral("written"));
+    ChildCommand command = Shell(QStringLiteral("{ ulimit -c; grep NoNewPrivs /proc/self/status; } > '%1'; "
+                                                "head -c 20000 /dev/zero > '%2'")
+                                     .arg(report, written),
+                                 {environment.Root()});
+    command.largestFile = 10000;
+    RunAndWaitWithProgress(command, nullptr, QString(), 0, 1);
+    setrlimit(RLIMIT_CORE, &programCore);
+    QCOMPARE(Contents(report), QByteArray("0\nNoNewPrivs:\t1\n"));
+    QCOMPARE(QFileInfo(written).size(), 10000);
 }
 
 QTEST_GUILESS_MAIN(ProcessRunnerTest)

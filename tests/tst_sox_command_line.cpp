@@ -126,7 +126,7 @@ void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments()
     const QString input = environment.Path(QStringLiteral("in/song.mp3"));
     MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")}, 96);
     const QString outFolder = environment.Path(QStringLiteral("out/"));
-    const QString log = environment.Path(QStringLiteral("sox.log"));
+    const QString log = environment.FencedToolFile(QStringLiteral("sox.log"));
     WriteLoggingSox(environment.Path(QStringLiteral("bin")), log);
     const PathPrepend path(environment.Root() + QStringLiteral("/bin"));
 
@@ -173,7 +173,7 @@ void SoxCommandLineTest::folderTextWithoutSeparatorPrefixesTheNames()
     TestEnvironment environment;
     const QString input = environment.Path(QStringLiteral("in/song.mp3"));
     MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")});
-    const QString log = environment.Path(QStringLiteral("sox.log"));
+    const QString log = environment.FencedToolFile(QStringLiteral("sox.log"));
     WriteLoggingSox(environment.Path(QStringLiteral("bin")), log);
     const PathPrepend path(environment.Root() + QStringLiteral("/bin"));
     const QString prefix = environment.Path(QStringLiteral("out"));

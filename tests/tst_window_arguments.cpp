@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 #include "TestWindow.h"
 #include "app/WindowCommandLine.h"
+#include "platform/ChildFence.h"
 
 #include <QDir>
 #include <QProcess>
@@ -71,7 +72,7 @@ void WindowArgumentsTest::helpAndVersionNeedNoWindow()
 {
     QString output;
     QCOMPARE(RunWindowProgram({QStringLiteral("--version")}, &output), 0);
-    QCOMPARE(output, QStringLiteral("brevanto " BREVANTO_VERSION "\n"));
+    QCOMPARE(output, QStringLiteral("brevanto " BREVANTO_VERSION "\n") + FileFenceLine() + u'\n');
     QCOMPARE(RunWindowProgram({QStringLiteral("--help")}, &output), 0);
     QVERIFY2(output.contains(QStringLiteral("[PATH...]")), qPrintable(output));
     // Without --help or --version it wants a display, and says so.

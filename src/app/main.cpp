@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 #include "app/QtDialogs.h"
 #include "app/WindowCommandLine.h"
+#include "platform/ChildFence.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -19,12 +20,14 @@ bool HasDisplay()
 // Answers --help and --version; false when the command line asks for neither.
 bool Answered(const WindowCommandLine& commandLine)
 {
-    if (commandLine.WantsHelp())
+    if (commandLine.WantsHelp()) {
         std::fputs(qPrintable(commandLine.HelpText()), stdout);
-    else if (commandLine.WantsVersion())
+    } else if (commandLine.WantsVersion()) {
         std::printf("brevanto %s\n", BREVANTO_VERSION);
-    else
+        std::printf("%s\n", qPrintable(FileFenceLine()));
+    } else {
         return false;
+    }
     return true;
 }
 }  // namespace

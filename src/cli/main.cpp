@@ -9,6 +9,7 @@
 #include "convert/ToolDeployment.h"
 #include "platform/ApplicationError.h"
 #include "platform/NativeNames.h"
+#include "platform/ChildFence.h"
 
 #include <QCoreApplication>
 
@@ -111,6 +112,7 @@ int main(int argc, char* argv[])
     }
     if (commandLine.WantsVersion()) {
         Say(stdout, QStringLiteral("brevanto-cli %1\n").arg(QCoreApplication::applicationVersion()));
+        Say(stdout, FileFenceLine() + u'\n');
         return ExitConverted;
     }
     const CliChoices& choices = commandLine.Choices();

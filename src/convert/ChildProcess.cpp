@@ -40,15 +40,21 @@ int ChildProcess::Start(const ChildCommand& command)
         process_.setStandardErrorFile(command.errorFile);
     // A child must not go on writing beside the user's files once the program is gone. Nor does
     // a Ctrl-C meant for the program's process group reach it: the program ends its children
-    // itself, so that a file cut short counts as stopped, not as failed.
+    // itself, so that a file cut short counts as stopped, not as failed. What it may do is
+    // fenced in before it runs, since a crafted file could take it over.
+    const ChildFence fence(command.writableFolders, command.largestFile);
+    if (fence.Error() != 0)
+        return StartFailureBase + fence.Error();
     const pid_t parent = getpid();
-    process_.setChildProcessModifier([parent] {
+    process_.setChildProcessModifier([parent, &fence] {
         setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent)
+        if (getppid() != parent || !fence.ApplyInChild())
             _exit(127);
     });
     process_.start();
+    // The child has its own copy of the fence by now.
+    process_.setChildProcessModifier({});
     return process_.waitForStarted(-1) ? 0 : StartFailureResult(command.program);
 }
 

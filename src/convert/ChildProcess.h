@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ChildFence.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QProcess>
@@ -12,6 +14,11 @@ struct ChildCommand {
     QStringList arguments;
     // When set, the child's error stream is written to this file, which is created or emptied.
     QString errorFile;
+    // The child reads the user's files and starts fenced in: it may create, write, rename or
+    // remove files only beneath these folders, and no file it writes grows past `largestFile`
+    // bytes (the limit is left out when it is ChildFence::NoFileSizeLimit).
+    QStringList writableFolders = {};
+    qint64 largestFile = ChildFence::NoFileSizeLimit;
 };
 
 // What a failed start returns, plus the error number.

@@ -4,6 +4,7 @@
 #include "convert/BatchFiles.h"
 #include "convert/BatchOutcome.h"
 #include "convert/GetBitrate.h"
+#include "convert/LargestSoxOutput.h"
 #include "convert/OutputNames.h"
 #include "convert/FileSoxRun.h"
 #include "convert/ResultPromotion.h"
@@ -171,7 +172,9 @@ void FileConversion::StartSox()
             child_->deleteLater();
         child_ = new ChildProcess(this);
         connect(child_, &ChildProcess::Finished, this, &FileConversion::SoxEnded);
-        if (child_->Start({StagedSoxPath(), arguments, {}}) == 0)
+        const ChildCommand sox{StagedSoxPath(), arguments, {}, {FolderOfPath(workingResult_), guardFolder_},
+                               LargestSoxOutput(sourcePath_)};
+        if (child_->Start(sox) == 0)
             return;
     }
     failure_ = QStringLiteral("sox could not be started");

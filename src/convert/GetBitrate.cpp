@@ -12,6 +12,9 @@
 namespace {
 const QString DefaultBitrate = QStringLiteral("128");
 const QString Kbps = QStringLiteral("kbps");
+// The probe writes no file, only its report on the error stream: a few kilobytes, even for a
+// damaged file.
+constexpr qint64 ProbeReportLimit = 16 * 1024 * 1024;
 
 QString ReadProbeOutput(const QString& path)
 {
@@ -52,7 +55,7 @@ QString BitrateInProbeOutput(const QString& probeOutput)
 
 ChildCommand ProbeCommand(const QString& inputPath, const QString& outputFile)
 {
-    return {StagedFfmpegPath(), {QStringLiteral("-i"), inputPath}, outputFile};
+    return {StagedFfmpegPath(), {QStringLiteral("-i"), inputPath}, outputFile, {}, ProbeReportLimit};
 }
 
 QString UsableBitrate(const QString& bitrate)

@@ -1,11 +1,11 @@
 #include "convert/Mp3AudioLength.h"
 
+#include "convert/Mp3FrameHeader.h"
+
 #include <QFile>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdint>
 
 namespace {
 
@@ -14,53 +14,11 @@ constexpr double LengthTolerance = 0.3;
 constexpr double RelativeLengthTolerance = 0.005;
 constexpr qsizetype LeadingJunk = 64 * 1024;
 
-struct Frame {
-    int bytes = 0;
-    int samples = 0;
-    int sampleRate = 0;
-};
-
-// Bit rates in kbps by version (MPEG-1, or MPEG-2 and 2.5) and layer (1 to 3).
-constexpr std::array<std::array<std::array<int, 15>, 3>, 2> BitRates{{
-    {{{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-      {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-      {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}}},
-    {{{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}},
-}};
-constexpr std::array<int, 3> Mpeg1SampleRates{44100, 48000, 32000};
-
-// The frame whose header starts at `at`, or nothing when no valid header stands there.
-std::optional<Frame> FrameAt(const uchar* data, qsizetype size, qsizetype at)
+// A frame counts when its header gives its length.
+std::optional<Mp3FrameHeader> FrameAt(const uchar* data, qsizetype size, qsizetype at)
 {
-    if (at + 4 > size)
-        return std::nullopt;
-    const uint32_t header = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8
-                            | uint32_t(data[at + 3]);
-    const int version = (header >> 19) & 3;  // 0: 2.5, 1: reserved, 2: 2, 3: 1
-    const int layerBits = (header >> 17) & 3;
-    const int bitRateIndex = (header >> 12) & 15;
-    const int sampleRateIndex = (header >> 10) & 3;
-    if ((header & 0xFFE00000u) != 0xFFE00000u || version == 1 || layerBits == 0 || bitRateIndex == 0
-        || bitRateIndex == 15 || sampleRateIndex == 3)
-        return std::nullopt;
-    const int layer = 4 - layerBits;
-    const bool mpeg1 = version == 3;
-    const int divisor = version == 3 ? 1 : version == 2 ? 2 : 4;
-    const int sampleRate = Mpeg1SampleRates[sampleRateIndex] / divisor;
-    const int bitRate = BitRates[mpeg1 ? 0 : 1][layer - 1][bitRateIndex] * 1000;
-    const int padding = (header >> 9) & 1;
-    Frame frame;
-    frame.sampleRate = sampleRate;
-    if (layer == 1) {
-        frame.samples = 384;
-        frame.bytes = (12 * bitRate / sampleRate + padding) * 4;
-    } else {
-        frame.samples = layer == 3 && !mpeg1 ? 576 : 1152;
-        frame.bytes = frame.samples / 8 * bitRate / sampleRate + padding;
-    }
-    return frame;
+    const std::optional<Mp3FrameHeader> header = ReadFrameHeader(data, size, at);
+    return header && header->bytes > 0 ? header : std::nullopt;
 }
 
 // Where the audio starts: after an ID3v2 tag when there is one, even when the tag claims to
@@ -117,7 +75,7 @@ std::optional<double> Mp3AudioSeconds(const QString& path)
     double seconds = 0;
     bool found = false;
     for (qsizetype at = AudioStart(data, end); at < end;) {
-        const std::optional<Frame> frame = FrameAt(data, end, at);
+        const std::optional<Mp3FrameHeader> frame = FrameAt(data, end, at);
         // A frame counts when all of it is there and the next frame, if any, follows it; other
         // bytes are skipped until frames follow again.
         const bool complete = frame && at + frame->bytes <= end;

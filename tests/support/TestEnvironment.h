@@ -21,6 +21,9 @@ public:
     // Where the program keeps its record of interrupted batches.
     QString JournalFolder() const { return Home() + QStringLiteral("/.local/state/brevanto"); }
     QString SettingsFile() const { return Root() + QStringLiteral("/config/Quillane.conf"); }
+    // A file in the program's private folder, which a stand-in tool may write though it runs
+    // fenced in (the program makes the folder before it starts a tool).
+    QString FencedToolFile(const QString& name) const { return PrivateFolderIn(Temp()) + u'/' + name; }
     // A path inside the test's folder; its parent folders are made.
     QString Path(const QString& relative) const;
     // A program folder of the test's own, holding the given files (path inside the folder,

@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ChildFence.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/landlock.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// The rights that later kernels added; the build machine's header may predate them, the
+// kernel's interface does not change.
+#ifndef LANDLOCK_ACCESS_FS_REFER
+#define LANDLOCK_ACCESS_FS_REFER (1ULL << 13)
+#endif
+#ifndef LANDLOCK_ACCESS_FS_TRUNCATE
+#define LANDLOCK_ACCESS_FS_TRUNCATE (1ULL << 14)
+#endif
+#ifndef LANDLOCK_ACCESS_NET_BIND_TCP
+#define LANDLOCK_ACCESS_NET_BIND_TCP (1ULL << 0)
+#endif
+#ifndef LANDLOCK_ACCESS_NET_CONNECT_TCP
+#define LANDLOCK_ACCESS_NET_CONNECT_TCP (1ULL << 1)
+#endif
+
+namespace {
+// The rule set's attributes as the kernel reads them from ABI 4 on; an older kernel takes the
+// longer form as long as the fields it does not know are 0.
+struct RulesetAttributes {
+    __u64 handledAccessFs;
+    __u64 handledAccessNet;
+};
+
+// Everything that changes the file system: the fence handles these, and allows the first few
+// beneath the writable folders. Reading and running files stays free.
+constexpr __u64 WritingRights = LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_REMOVE_FILE
+                                | LANDLOCK_ACCESS_FS_MAKE_REG | LANDLOCK_ACCESS_FS_TRUNCATE;
+constexpr __u64 ChangingRights = WritingRights | LANDLOCK_ACCESS_FS_REMOVE_DIR | LANDLOCK_ACCESS_FS_MAKE_CHAR
+                                 | LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_SOCK
+                                 | LANDLOCK_ACCESS_FS_MAKE_FIFO | LANDLOCK_ACCESS_FS_MAKE_BLOCK
+                                 | LANDLOCK_ACCESS_FS_MAKE_SYM | LANDLOCK_ACCESS_FS_REFER;
+
+// The file rights a kernel of ABI `abi` knows: REFER came with 2, TRUNCATE with 3.
+__u64 KnownFsRights(int abi)
+{
+    __u64 rights = ChangingRights;
+    if (abi < 2)
+        rights &= ~LANDLOCK_ACCESS_FS_REFER;
+    if (abi < 3)
+        rights &= ~LANDLOCK_ACCESS_FS_TRUNCATE;
+    return rights;
+}
+
+constexpr int NetworkAbi = 4;
+
+struct KernelAnswer {
+    int abi = 0;
+    int error = 0;
+};
+
+KernelAnswer AskKernel()
+{
+    const long abi = syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    return abi > 0 ? KernelAnswer{int(abi), 0} : KernelAnswer{0, errno};
+}
+
+const KernelAnswer& Kernel()
+{
+    static const KernelAnswer answer = AskKernel();
+    return answer;
+}
+
+bool Simulated()
+{
+    return qEnvironmentVariableIntValue(NoLandlockVariable) == 1;
+}
+}  // namespace
+
+int LandlockAbi()
+{
+    return Simulated() ? 0 : Kernel().abi;
+}
+
+QString FileFenceLine()
+{
+    const QString line = QStringLiteral("file fence: ");
+    if (const int abi = LandlockAbi(); abi > 0)
+        return line + QStringLiteral("Landlock ABI %1").arg(abi);
+    if (!Simulated() && Kernel().error == EOPNOTSUPP)
+        return line + QStringLiteral("none: Landlock is turned off in this kernel");
+    return line + QStringLiteral("none: the kernel has no Landlock");
+}
+
+ChildFence::ChildFence(const QStringList& writableFolders, qint64 largestFile)
+    : largestFile_(largestFile == NoFileSizeLimit ? RLIM_INFINITY : rlim_t(largestFile))
+{
+    const int abi = LandlockAbi();
+    if (abi == 0)
+        return;
+    const __u64 fsRights = KnownFsRights(abi);
+    const RulesetAttributes attributes{fsRights, abi >= NetworkAbi ? LANDLOCK_ACCESS_NET_BIND_TCP
+                                                                         | LANDLOCK_ACCESS_NET_CONNECT_TCP
+                                                                   : 0};
+    rulesetFd_ = int(syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0));
+    if (rulesetFd_ < 0) {
+        error_ = errno;
+        return;
+    }
+    for (const QString& folder : writableFolders)
+        Allow(QFile::encodeName(folder), WritingRights & fsRights);
+    // Programs throw output away into the null device; writing there changes nothing.
+    Allow("/dev/null", (LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_TRUNCATE) & fsRights);
+}
+
+void ChildFence::Allow(const QByteArray& path, quint64 rights)
+{
+    // A path that cannot be opened stays closed to the child, as it would be to a write.
+    const int pathFd = open(path.constData(), O_PATH | O_CLOEXEC);
+    if (pathFd < 0)
+        return;
+    const landlock_path_beneath_attr rule{rights, pathFd};
+    if (syscall(SYS_landlock_add_rule, rulesetFd_, LANDLOCK_RULE_PATH_BENEATH, &rule, 0) != 0)
+        error_ = errno;
+    close(pathFd);
+}
+
+ChildFence::~ChildFence()
+{
+    if (rulesetFd_ >= 0)
+        close(rulesetFd_);
+}
+
+bool ChildFence::ApplyInChild() const noexcept
+{
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        return false;
+    if (rulesetFd_ >= 0 && syscall(SYS_landlock_restrict_self, rulesetFd_, 0) != 0)
+        return false;
+    const rlimit noCore{0, 0};
+    rlimit fileSize{};
+    if (setrlimit(RLIMIT_CORE, &noCore) != 0 || getrlimit(RLIMIT_FSIZE, &fileSize) != 0)
+        return false;
+    // A lower limit the program was given stays.
+    fileSize.rlim_cur = std::min(fileSize.rlim_cur, largestFile_);
+    fileSize.rlim_max = std::min(fileSize.rlim_max, largestFile_);
+    return setrlimit(RLIMIT_FSIZE, &fileSize) == 0;
+}

@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "BatchFixture.h"
+#include "CliProcess.h"
+#include "FakeTool.h"
+#include "TestEnvironment.h"
+#include "convert/LargestSoxOutput.h"
+#include "platform/ChildFence.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <linux/landlock.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+// A TCP port on localhost that takes connections: the kernel queues them for it, so a
+// connection shows without anyone answering.
+class Listener {
+public:
+    Listener() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd_, 4) != 0
+            || getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            qFatal("no port to listen on");
+        port_ = ntohs(address.sin_port);
+    }
+    ~Listener() { close(fd_); }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    quint16 Port() const { return port_; }
+    bool WasReached() const
+    {
+        pollfd waiting{fd_, POLLIN, 0};
+        return poll(&waiting, 1, 0) == 1;
+    }
+
+private:
+    int fd_;
+    quint16 port_ = 0;
+};
+
+// Sets the switch that makes the program behave as on a kernel without Landlock, for the
+// object's lifetime.
+class WithoutLandlock {
+public:
+    WithoutLandlock() { qputenv(NoLandlockVariable, "1"); }
+    ~WithoutLandlock() { qunsetenv(NoLandlockVariable); }
+    WithoutLandlock(const WithoutLandlock&) = delete;
+    WithoutLandlock& operator=(const WithoutLandlock&) = delete;
+};
+
+// The kernel's own answer, asked here rather than through the program.
+int KernelLandlockAbi()
+{
+    const long abi = syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    return abi > 0 ? int(abi) : 0;
+}
+
+constexpr int FirstNetworkAbi = 4;
+}  // namespace
+
+class ChildFenceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void soxWritesOnlyItsWorkingFileAndReachesNoPort_data();
+    void soxWritesOnlyItsWorkingFileAndReachesNoPort();
+    void fileSizeLimitLiesJustAboveTheDecodedAudio_data();
+    void fileSizeLimitLiesJustAboveTheDecodedAudio();
+    void versionSaysWhichFenceIsActive();
+};
+
+void ChildFenceTest::soxWritesOnlyItsWorkingFileAndReachesNoPort_data()
+{
+    QTest::addColumn<QString>("escape");
+    QTest::addColumn<bool>("fenced");
+    for (const char* escape : {"home folder", "input's folder", "TCP port"}) {
+        QTest::addRow("%s, fenced", escape) << QString::fromLatin1(escape) << true;
+        QTest::addRow("%s, without Landlock", escape) << QString::fromLatin1(escape) << false;
+    }
+}
+
+void ChildFenceTest::soxWritesOnlyItsWorkingFileAndReachesNoPort()
+{
+    QFETCH(QString, escape);
+    QFETCH(bool, fenced);
+    if (fenced && KernelLandlockAbi() == 0)
+        QSKIP("the kernel has no Landlock, so nothing fences the child in here");
+    if (fenced && escape == QStringLiteral("TCP port") && KernelLandlockAbi() < FirstNetworkAbi)
+        QSKIP(qPrintable(QStringLiteral("Landlock ABI %1 has no network rules; they came with ABI 4")
+                             .arg(KernelLandlockAbi())));
+    TestEnvironment environment;
+    const QString input = environment.Path(QStringLiteral("in/song.mp3"));
+    MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")});
+    const QString outFolder = environment.Path(QStringLiteral("out/"));
+    QVERIFY(QDir().mkpath(outFolder));
+    const Listener listener;
+    const QString homeFile = environment.Home() + QStringLiteral("/escaped");
+    const QString inputFolderFile = environment.Path(QStringLiteral("in/escaped"));
+    const QMap<QString, QString> attempts{
+        {QStringLiteral("home folder"), QStringLiteral("echo out > \"$HOME/escaped\"")},
+        {QStringLiteral("input's folder"), QStringLiteral("echo out > '%1'").arg(inputFolderFile)},
+        {QStringLiteral("TCP port"), QStringLiteral("bash -c 'echo out > /dev/tcp/127.0.0.1/%1'").arg(listener.Port())}};
+    // The stand-in tries its escape, writes its working file, then converts as sox does.
+    WriteFakeSox(environment.Path(QStringLiteral("bin")),
+                 attempts.value(escape) + QStringLiteral("\necho start > \"$target\" || exit 9\nexec \"$sox\" \"$@\""));
+    const PathPrepend path(environment.Root() + QStringLiteral("/bin"));
+    std::optional<WithoutLandlock> unfenced;
+    if (!fenced)
+        unfenced.emplace();
+
+    ListedControls controls;
+    controls.bass = 3;
+    controls.folder = outFolder;
+    controls.files = {input};
+    QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
+    QVERIFY(QFileInfo(outFolder + QStringLiteral("song.mp3")).size() > 0);
+
+    const QMap<QString, bool> escaped{{QStringLiteral("home folder"), QFileInfo::exists(homeFile)},
+                                      {QStringLiteral("input's folder"), QFileInfo::exists(inputFolderFile)},
+                                      {QStringLiteral("TCP port"), listener.WasReached()}};
+    QCOMPARE(escaped.value(escape), !fenced);
+}
+
+void ChildFenceTest::fileSizeLimitLiesJustAboveTheDecodedAudio_data()
+{
+    // sox's options for the MP3 it makes: rate, channels and bit rate (negative: variable).
+    QTest::addColumn<QStringList>("format");
+    QTest::newRow("8 kHz mono at 8 kbps") << QStringList{"-r", "8000", "-c", "1", "-C", "8"};
+    QTest::newRow("22.05 kHz stereo at 32 kbps") << QStringList{"-r", "22050", "-c", "2", "-C", "32"};
+    QTest::newRow("44.1 kHz stereo at 320 kbps") << QStringList{"-r", "44100", "-c", "2", "-C", "320"};
+    QTest::newRow("48 kHz stereo, variable rate") << QStringList{"-r", "48000", "-c", "2", "-C", "-4.2"};
+}
+
+void ChildFenceTest::fileSizeLimitLiesJustAboveTheDecodedAudio()
+{
+    QFETCH(QStringList, format);
+    TestEnvironment environment;
+    const QString input = environment.Path(QStringLiteral("in/song.mp3"));
+    QCOMPARE(RunTool(QStringLiteral("sox"), QStringList{QStringLiteral("-n")} + format
+                                                + QStringList{input, QStringLiteral("synth"), QStringLiteral("30"),
+                                                              QStringLiteral("pinknoise")}),
+             0);
+    const QString decoded = environment.Path(QStringLiteral("decoded.s32"));
+    QCOMPARE(RunTool(QStringLiteral("sox"), {input, decoded}), 0);
+    const double samples = double(QFileInfo(decoded).size()) / 4 / format.at(format.indexOf(QStringLiteral("-c")) + 1).toInt();
+    // The limit counts two channels of 4 bytes for every sample a decoder could take, and 16 MiB
+    // on top; the count may exceed the real frames only by a false frame here and there.
+    const double counted = double(LargestSoxOutput(input) - 16 * 1024 * 1024) / 8;
+    QVERIFY2(counted >= samples && counted <= 1.01 * samples,
+             qPrintable(QStringLiteral("%1 samples counted, %2 decoded").arg(counted).arg(samples)));
+
+    ListedControls controls;
+    controls.bass = 3;
+    controls.folder = environment.Path(QStringLiteral("out/"));
+    controls.files = {input};
+    QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
+}
+
+void ChildFenceTest::versionSaysWhichFenceIsActive()
+{
+    const int abi = KernelLandlockAbi();
+    const CliResult fenced = RunCli({QStringLiteral("--version")}, QDir::currentPath());
+    QCOMPARE(fenced.out.section(u'\n', 1, 1), abi > 0 ? QStringLiteral("file fence: Landlock ABI %1").arg(abi)
+                                                       : QStringLiteral("file fence: none: the kernel has no Landlock"));
+    QProcessEnvironment switched = QProcessEnvironment::systemEnvironment();
+    switched.insert(QString::fromLatin1(NoLandlockVariable), QStringLiteral("1"));
+    const CliResult unfenced = RunCli({QStringLiteral("--version")}, QDir::currentPath(), {}, switched);
+    QCOMPARE(unfenced.out.section(u'\n', 1, 1), QStringLiteral("file fence: none: the kernel has no Landlock"));
+}
+
+QTEST_GUILESS_MAIN(ChildFenceTest)
+#include "tst_child_fence.moc"
