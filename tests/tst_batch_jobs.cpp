@@ -145,7 +145,8 @@ void BatchJobsTest::noMoreSoxRunAtOnceThanTheJobsAllow()
     WriteCountingSox(environment.Path(QStringLiteral("bin")), log);
     const PathPrepend path(environment.Root() + QStringLiteral("/bin"));
     QCOMPARE(RunBatchWithJobs(controls, jobs), QStringList{QStringLiteral("Done.")});
-    QCOMPARE(Contents(log).count('+'), 12);
+    // One sox run for each file.
+    QCOMPARE(Contents(log).count('+'), 6);
     QCOMPARE(MostAtOnce(log), jobs);
 }
 
