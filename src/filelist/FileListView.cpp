@@ -1,5 +1,6 @@
 #include "filelist/FileListView.h"
 
+#include "filelist/BusyPointer.h"
 #include "platform/ApplicationError.h"
 
 #include <QDropEvent>
@@ -41,7 +42,8 @@ FileListView::FileListView(QWidget* parent) : QTreeWidget(parent)
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setColumnCount(1);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Ctrl and Shift pick several entries, for removing many at once.
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     // A long path gives up its middle, so the file name at its end stays in view.
     setTextElideMode(Qt::ElideMiddle);
     // The column keeps its own width; the user widens it by dragging its divider.
@@ -85,9 +87,12 @@ void FileListView::Clear()
 
 void FileListView::RemoveSelected()
 {
-    const QList<QTreeWidgetItem*> selected = selectedItems();
-    if (!selected.isEmpty())
-        delete selected.first();
+    qDeleteAll(selectedItems());
+}
+
+bool FileListView::EditsRefused() const
+{
+    return busy_ && busy_->IsBusy();
 }
 
 void FileListView::keyPressEvent(QKeyEvent* event)
@@ -111,7 +116,7 @@ void FileListView::dragEnterEvent(QDragEnterEvent* event)
 
 void FileListView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (LocalFilePaths(event->mimeData()).isEmpty())
+    if (EditsRefused() || LocalFilePaths(event->mimeData()).isEmpty())
         event->ignore();
     else
         AcceptWithoutMove(event);

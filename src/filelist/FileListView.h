@@ -3,6 +3,8 @@
 #include <QPersistentModelIndex>
 #include <QTreeWidget>
 
+class BusyPointer;
+
 // The list of input files: one column, each entry's text the full path of one input file,
 // in conversion order. Entries are addressed by a 1-based index.
 class FileListView : public QTreeWidget {
@@ -17,13 +19,16 @@ public:
     void Append(const QString& path);
     bool ListContains(const QString& text) const;
     void Clear();
+    // Removes every selected entry.
     void RemoveSelected();
+    // While `busy` shows the hourglass, entries are neither dragged nor dropped onto the list.
+    void RefuseEditsWhileBusy(const BusyPointer& busy) { busy_ = &busy; }
     // The pointer image shown over the list while an entry is dragged; the arrow when the
     // file is missing.
     void SetDragCursorFile(const QString& path) { dragCursorFile_ = path; }
 
 signals:
-    // The Delete key or a double-click asks to remove the selected entry.
+    // The Delete key or a double-click asks to remove the selected entries.
     void RemoveSelectedRequested();
     // Local files and folders dropped onto the list, in the order the drag lists them.
     void PathsDropped(const QStringList& paths);
@@ -40,10 +45,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void BeginDrag();
+    bool EditsRefused() const;
+    void BeginDrag(QTreeWidgetItem* pressed);
     void DragStep(const QPoint& position, qreal screenY);
     void ScrollNear(int index, qreal screenY);
 
+    const BusyPointer* busy_ = nullptr;
     bool mouseIsDown_ = false;
     // Follows the dragged text; invalid once its entry is removed or the list is cleared.
     QPersistentModelIndex dragItem_;
