@@ -39,4 +39,6 @@ public:
                               [[maybe_unused]] const QString& failure, [[maybe_unused]] const QString& problem)
     {
     }
+    // The batch has ended; `summary` is the first line of its closing message, which follows.
+    virtual void BatchEnded([[maybe_unused]] const QString& summary) {}
 };
