@@ -2,6 +2,7 @@
 
 #include "platform/PathUtils.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -18,7 +19,8 @@ struct PlainReason {
 };
 
 // sox names the cause in the system's words at the end of its line, or says that it could not
-// read the input as audio; either is put in plain words. Other reasons are plain already.
+// read the input as audio; either is put in plain words, with sox's line kept beneath. The
+// program's own reasons are plain already.
 PlainReason InPlainWords(const QString& reason)
 {
     static const QList<std::pair<QString, QString>> causes{
@@ -32,12 +34,16 @@ PlainReason InPlainWords(const QString& reason)
         {QStringLiteral("Input/output error"), QStringLiteral("the disk could not be read or written")},
         {QStringLiteral("Is a directory"), QStringLiteral("it is a folder")},
     };
+    // sox's lines start with the name of its part that failed ("formats: ", "sox: ").
+    static const QRegularExpression soxLine(QStringLiteral("^\\w[\\w-]*: "));
+    if (!soxLine.match(reason).hasMatch())
+        return {reason, {}};
     for (const auto& [cause, words] : causes)
         if (reason.endsWith(cause))
             return {words, reason};
     if (reason.contains(QStringLiteral("can't open input file")) || reason.contains(QStringLiteral("no handler for")))
         return {QStringLiteral("not MP3 audio that sox can read"), reason};
-    return {reason, {}};
+    return {QStringLiteral("sox could not convert it"), reason};
 }
 }  // namespace
 
