@@ -95,6 +95,20 @@ bool FileListView::EditsRefused() const
     return busy_ && busy_->IsBusy();
 }
 
+void FileListView::focusInEvent(QFocusEvent* event)
+{
+    if (currentWhenLeft_.isValid() && !currentIndex().isValid())
+        selectionModel()->setCurrentIndex(currentWhenLeft_, QItemSelectionModel::NoUpdate);
+    QTreeWidget::focusInEvent(event);
+}
+
+void FileListView::focusOutEvent(QFocusEvent* event)
+{
+    currentWhenLeft_ = QPersistentModelIndex(currentIndex());
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    QTreeWidget::focusOutEvent(event);
+}
+
 void FileListView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Delete)

@@ -34,6 +34,10 @@ signals:
     void PathsDropped(const QStringList& paths);
 
 protected:
+    // The current entry reads as focused to assistive technology, so the list keeps one only
+    // while it has the focus, and finds it again when the focus comes back.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     // Drag reorder: the pressed entry's text travels with the pointer, one swap per step.
@@ -55,4 +59,5 @@ private:
     // Follows the dragged text; invalid once its entry is removed or the list is cleared.
     QPersistentModelIndex dragItem_;
     QString dragCursorFile_;
+    QPersistentModelIndex currentWhenLeft_;
 };
