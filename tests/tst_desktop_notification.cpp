@@ -2,10 +2,12 @@
 #include "FakeTool.h"
 #include "TestEnvironment.h"
 #include "TestWindow.h"
+#include "app/DesktopNotifier.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -40,16 +42,37 @@ class DesktopNotificationTest : public QObject {
 
 private slots:
     void initTestCase();
+    void withoutAServiceNothingHappens();
     void aLongBatchThatEndsOutOfSightIsAnnounced();
 
 private:
+    void PutStandInOnTheBus();
+
     StandInDesktop desktop_;
 };
+
+// The bus has no notification service yet.
+void DesktopNotificationTest::withoutAServiceNothingHappens()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    DesktopNotifier notifier(QStringLiteral("com.brevanto.Brevanto"));
+    QElapsedTimer clock;
+    clock.start();
+    notifier.ShowProgress(0.5);
+    notifier.Notify(QStringLiteral("Done."));
+    notifier.HideProgress();
+    QVERIFY(clock.elapsed() < 1000);
+    QTest::qWait(300);
+}
 
 void DesktopNotificationTest::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         QSKIP("runs on a private session bus: dbus-run-session -- tst_desktop_notification");
+}
+
+void DesktopNotificationTest::PutStandInOnTheBus()
+{
     QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stand-in"));
     QVERIFY(bus.isConnected());
     QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &desktop_,
@@ -61,6 +84,7 @@ void DesktopNotificationTest::initTestCase()
 
 void DesktopNotificationTest::aLongBatchThatEndsOutOfSightIsAnnounced()
 {
+    PutStandInOnTheBus();
     TestEnvironment environment;
     const QString bin = environment.Path(QStringLiteral("bin"));
     const QString delayFile = environment.Path(QStringLiteral("delay"));
