@@ -1,6 +1,8 @@
 #include "TestEnvironment.h"
 #include "TestWindow.h"
 
+#include "app/CaptionProgressBar.h"
+
 #include <QAccessible>
 #include <QPushButton>
 #include <QTest>
@@ -12,6 +14,8 @@ class AccessibilityTest : public QObject {
 private slots:
     void everyFocusableControlHasANameInTheUsersWords();
     void offWindowButtonIsNotPresented();
+    void progressBarTellsItsCaptionAndShareDone();
+    void onlyTheFocusedControlIsPresentedAsFocused();
 };
 
 namespace {
@@ -98,6 +102,60 @@ void AccessibilityTest::offWindowButtonIsNotPresented()
     QVERIFY(button->state().invisible);
     QVERIFY(!button->state().focusable);
     QCOMPARE(windowInterface->indexOfChild(button), -1);
+}
+
+void AccessibilityTest::progressBarTellsItsCaptionAndShareDone()
+{
+    TestEnvironment environment;
+    TestWindow window;
+    window.Start();
+    BatchProgress& progress = *window.form;
+    QAccessibleInterface* bar =
+        QAccessible::queryAccessibleInterface(window.Find<CaptionProgressBar>(QStringLiteral("ProgressBar1")));
+    QCOMPARE(bar->role(), QAccessible::ProgressBar);
+    QCOMPARE(bar->text(QAccessible::Description), QStringLiteral("Progress Bar"));
+    QCOMPARE(bar->text(QAccessible::Value), QStringLiteral("0%"));
+
+    progress.SetProgressCaption(QStringLiteral("Processing: song.mp3"));
+    progress.SetProgressValue(100.0 / 3);
+    QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Conversion progress"));
+    QCOMPARE(bar->text(QAccessible::Description), QStringLiteral("Processing: song.mp3"));
+    QCOMPARE(bar->text(QAccessible::Value), QStringLiteral("33%"));
+    QAccessibleValueInterface* value = bar->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toInt(), 33);
+    QCOMPARE(value->maximumValue().toInt(), 100);
+}
+
+void AccessibilityTest::onlyTheFocusedControlIsPresentedAsFocused()
+{
+    TestEnvironment environment;
+    TestWindow window;
+    window.Start();
+    QVERIFY(QTest::qWaitForWindowActive(window.form.get()));
+    auto* list = window.Find<FileListView>(QStringLiteral("ListView1"));
+    list->Append(QStringLiteral("/m/a.mp3"));
+    list->Append(QStringLiteral("/m/b.mp3"));
+    QAccessibleInterface* listInterface = QAccessible::queryAccessibleInterface(list);
+    const auto focusedCells = [&] {
+        QStringList focused;
+        for (int i = 0; i < listInterface->childCount(); ++i) {
+            QAccessibleInterface* cell = listInterface->child(i);
+            if (cell->state().focused)
+                focused.append(cell->text(QAccessible::Name));
+        }
+        return focused;
+    };
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), list);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(focusedCells(), QStringList{QStringLiteral("/m/b.mp3")});
+    QTest::keyClick(list, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != list);
+    QCOMPARE(focusedCells(), QStringList());
+    // Back in the list, the user is where they left it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(focusedCells(), QStringList{QStringLiteral("/m/b.mp3")});
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -68,11 +68,16 @@ void BatchFailuresTest::badInputsAreListedAndGoodOnesConvert()
         controls.files.append(in + QLatin1String(name) + QStringLiteral(".mp3"));
 
     const auto cannotOpen = [&](const char* name, const char* why) {
-        return in + QLatin1String(name) + QStringLiteral(".mp3 (formats: can't open input file `") + in
-               + QLatin1String(name) + QStringLiteral(".mp3':") + (*why ? u' ' + QLatin1String(why) : QString()) + u')';
+        const QString path = in + QLatin1String(name) + QStringLiteral(".mp3");
+        const QString cause = QLatin1String(why);
+        return ListedFile(path,
+                          cause == QStringLiteral("No such file or directory") ? QStringLiteral("no such file")
+                                                                              : QStringLiteral("not MP3 audio that sox can read"),
+                          QStringLiteral("formats: can't open input file `") + path + QStringLiteral("':")
+                              + (cause.isEmpty() ? QString() : u' ' + cause));
     };
     QCOMPARE(RunBatch(controls),
-             QStringList{QStringLiteral("Done.\n\nThese files could not be converted:\n") + cannotOpen("corrupt", "")
+             QStringList{QStringLiteral("2 of 6 files were converted.\n\n") + NotConvertedHeading + cannotOpen("corrupt", "")
                          + u'\n' + cannotOpen("text", "Invalid argument") + u'\n' + cannotOpen("empty", "Invalid argument")
                          + u'\n' + cannotOpen("deleted", "No such file or directory")});
     QCOMPARE(FilesIn(controls.folder), (QStringList{"good1.mp3", "good2.mp3"}));
@@ -94,8 +99,9 @@ void BatchFailuresTest::unwritableOutputFolderFailsEveryFileAndKeepsInputs()
     controls.files = {input};
     const QStringList messages = RunBatch(controls);
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().startsWith(QStringLiteral("Done.\n\nThese files could not be converted:\n") + input
-                                         + QStringLiteral(" (formats: can't open output file `/proc/.brevanto-work-")),
+    QVERIFY2(messages.first().startsWith(QStringLiteral("0 of 1 file was converted.\n\n") + NotConvertedHeading
+                                         + ListedFile(input, QString()))
+                 && messages.first().contains(QStringLiteral("\n    sox said: formats: can't open output file `/proc/.brevanto-work-")),
              qPrintable(messages.first()));
     QCOMPARE(Contents(input), original);
 }
@@ -103,9 +109,9 @@ void BatchFailuresTest::unwritableOutputFolderFailsEveryFileAndKeepsInputs()
 void BatchFailuresTest::failedRunsAreNeverReportedAsSuccess_data()
 {
     QTest::addColumn<QString>("soxBody");  // what the stand-in does after answering -h
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("reason");  // as the closing message lists it
     QTest::newRow("exit status 2") << "echo 'sox WARN mp3: odd' >&2; echo 'sox FAIL sox: effect bass failed' >&2; exit 2"
-                                   << "sox: effect bass failed";
+                                   << "sox could not convert it\n    sox said: sox: effect bass failed";
     QTest::newRow("crash after writing half") << "echo half > \"$target\"; kill -9 $$" << "sox ended with exit code -1";
     QTest::newRow("success without audio") << ": > \"$target\"" << "sox wrote no audio";
     QTest::newRow("success without any file") << "exit 0" << "sox wrote no audio";
@@ -129,8 +135,8 @@ void BatchFailuresTest::failedRunsAreNeverReportedAsSuccess()
         controls.saveToFolder = !inPlace;
         controls.folder = environment.Path(QStringLiteral("out/"));
         controls.files = {input};
-        QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.\n\nThese files could not be converted:\n") + input
-                                                 + QStringLiteral(" (") + reason + u')'});
+        QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("0 of 1 file was converted.\n\n") + NotConvertedHeading
+                                                 + ListedFile(input, reason)});
         QCOMPARE(FilesIn(controls.folder), QStringList());
         QCOMPARE(FilesIn(environment.Root() + QStringLiteral("/in")), QStringList{QStringLiteral("song.mp3")});
         QCOMPARE(Contents(input), original);
@@ -178,10 +184,11 @@ void BatchFailuresTest::anInputThatCannotBeReplacedStaysAndTheResultIsKept()
     const QStringList messages = RunBatch(controls);
     RunTool(QStringLiteral("chattr"), {QStringLiteral("-i"), input});
 
-    QCOMPARE(messages, QStringList{QStringLiteral("Done.\n\nThese files were converted, with a problem:\n") + input
-                                   + QStringLiteral(" (the original could not be replaced: Operation not permitted; the "
-                                                    "result is kept as ")
-                                   + in + QStringLiteral("song2.mp3)")});
+    QCOMPARE(messages, QStringList{QStringLiteral("1 of 1 file was converted, 1 of them with a problem.\n\n")
+                                   + WithProblemHeading
+                                   + ListedFile(input, QStringLiteral("the original could not be replaced: Operation not "
+                                                                      "permitted; the result is kept as ")
+                                                           + in + QStringLiteral("song2.mp3"))});
     QCOMPARE(Contents(input), original);
     QCOMPARE(Contents(in + QStringLiteral("song1.mp3")), QByteArray("mine"));
     QCOMPARE(FilesIn(in), (QStringList{"song.mp3", "song1.mp3", "song2.mp3"}));
@@ -241,7 +248,7 @@ void BatchFailuresTest::aListThatShrankIsReportedAndTheBatchGoesOn()
     QCOMPARE(RunBatch(controls),
              (QStringList{QStringLiteral("Subscript out of range\r\nin Brevanto2021/08/31.Form1.PushButton2_Click "
                                          "at line 112\r\rPlease email screenshot of this message to support@brevanto.com"),
-                          QStringLiteral("Done.")}));
+                          QStringLiteral("1 of 2 files were converted.")}));
     QCOMPARE(FilesIn(controls.folder), QStringList{QStringLiteral("song.mp3")});
 }
 
@@ -249,14 +256,15 @@ void BatchFailuresTest::reasonsNameTheCause_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<bool>("inPlace");
-    QTest::addColumn<QString>("message");  // "IN" for the input's path
+    QTest::addColumn<QString>("message");  // "IN" for the input's name and folder
     QTest::newRow("WAV audio under an .mp3 name, in place")
         << "wav" << true
-        << "Done.\n\nThese files could not be converted:\nIN (it is not MP3 audio, whatever its name says, so the "
-           "result could not be checked against it)";
+        << "0 of 1 file was converted.\n\n" + NotConvertedHeading + "IN: it is not MP3 audio, whatever its name says, "
+           "so the result could not be checked against it";
     QTest::newRow("a tag whose size field is damaged")
         << "tag size" << false
-        << "Done.\n\nThese files were converted, with a problem:\nIN (its tags could not be read and were not copied)";
+        << "1 of 1 file was converted, 1 of them with a problem.\n\n" + WithProblemHeading
+               + "IN: its tags could not be read and were not copied";
 }
 
 void BatchFailuresTest::reasonsNameTheCause()
@@ -287,7 +295,8 @@ void BatchFailuresTest::reasonsNameTheCause()
     controls.saveToFolder = !inPlace;
     controls.folder = environment.Path(QStringLiteral("out/"));
     controls.files = {input};
-    QCOMPARE(RunBatch(controls), QStringList{QString(message).replace(QStringLiteral("IN"), input)});
+    QCOMPARE(RunBatch(controls),
+             QStringList{QString(message).replace(QStringLiteral("IN:"), ListedFile(input, {}).chopped(1))});
     if (inPlace)
         QCOMPARE(Contents(input), original);
 }

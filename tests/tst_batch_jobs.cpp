@@ -114,7 +114,8 @@ void BatchJobsTest::resultsAreTheSameWhateverTheNumberOfJobs()
     QCOMPARE(messages[1], messages[0]);
     // In place the damaged file fails too, and stands first as in the list.
     const QString firstFailure = inPlace ? QStringLiteral("1 damaged.mp3") : QStringLiteral("2 notes.mp3");
-    QVERIFY2(messages[0].first().startsWith(QStringLiteral("Done.\n\nThese files could not be converted:\nIN/") + firstFailure),
+    QVERIFY2(messages[0].first().contains(QStringLiteral("\n\n") + NotConvertedHeading + firstFailure
+                                          + QStringLiteral(" (in IN/): ")),
              qPrintable(messages[0].first()));
     QCOMPARE(results[1].keys(), results[0].keys());
     QCOMPARE(results[0].size(), inPlace ? 6 : 5);

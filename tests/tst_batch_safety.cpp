@@ -23,7 +23,7 @@
 
 namespace {
 const QString Done = QStringLiteral("Done.");
-const QString NotConverted = QStringLiteral("Done.\n\nThese files could not be converted:\n");
+const QString NotConverted = QStringLiteral("0 of 1 file was converted.\n\n") + NotConvertedHeading;
 
 void MakeSong(const QString& path, double seconds, int frequency = 440, int sampleRate = 44100)
 {
@@ -166,11 +166,12 @@ void BatchSafetyTest::aFullDiskFailsTheFileAndKeepsItsInput()
 
     QCOMPARE(messages.size(), 1);
     if (reason == QStringLiteral("FULL"))
-        QCOMPARE(messages.first(), NotConverted + input + QStringLiteral(" (the disk or folder is full: no room is left in ")
-                                       + disk + QStringLiteral(")"));
+        QCOMPARE(messages.first(),
+                 NotConverted + ListedFile(input, QStringLiteral("the disk or folder is full: no room is left in ") + disk));
     else
-        QCOMPARE(messages.first(), NotConverted + input + QStringLiteral(" (the file-size limit of %1 bytes (ulimit -f) stopped sox)")
-                                                        .arg(kilobytes * 1024));
+        QCOMPARE(messages.first(),
+                 NotConverted + ListedFile(input, QStringLiteral("the file-size limit of %1 bytes (ulimit -f) stopped sox")
+                                                      .arg(kilobytes * 1024)));
     QCOMPARE(Contents(input), original);
     QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList(inPlace ? QStringList{"song.mp3"} : QStringList()));
 }
@@ -327,15 +328,16 @@ void BatchSafetyTest::aPartlyDecodedInputNeverReplacesItsInput()
     controls.saveToFolder = !inPlace;
     controls.folder = environment.Path(QStringLiteral("out/"));
     controls.files = {input};
-    const QString reason = QStringLiteral(" (the result lasts 9.1 s, the input 10.1 s: part of the input could not be read)");
+    const QString reason = QStringLiteral("the result lasts 9.1 s, the input 10.1 s: part of the input could not be read");
     if (inPlace) {
-        QCOMPARE(RunBatch(controls), QStringList{NotConverted + input + reason});
+        QCOMPARE(RunBatch(controls), QStringList{NotConverted + ListedFile(input, reason)});
         QCOMPARE(Contents(input), original);
         QCOMPARE(QDir(environment.Path(QStringLiteral("in/"))).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"damaged.mp3"});
     } else {
         QCOMPARE(RunBatch(controls),
-                 QStringList{QStringLiteral("Done.\n\nThese files were converted, with a problem:\n") + input + reason});
+                 QStringList{QStringLiteral("1 of 1 file was converted, 1 of them with a problem.\n\n") + WithProblemHeading
+                             + ListedFile(input, reason)});
         QVERIFY(QFileInfo::exists(controls.folder + QStringLiteral("damaged.mp3")));
     }
 }
@@ -423,8 +425,7 @@ void BatchSafetyTest::aKilledBatchLosesNothingAndTheNextClearsUp()
     QVERIFY(next->waitForFinished(120000));
     // The files that the last killed batch had finished are named, not converted a second time.
     const QByteArray closing = next->readAllStandardOutput();
-    QVERIFY2(closing == "Done.\n" || closing.startsWith("Done.\n\nThese files were not converted again:\n"),
-             closing.constData());
+    QVERIFY2(closing == "Done.\n" || closing.contains("\n\nThese files were not converted again:\n"), closing.constData());
     QCOMPARE(WorkingFilesIn(music), QStringList());
     QCOMPARE(QDir(music).entryList(QDir::Files | QDir::Hidden), names);
 }

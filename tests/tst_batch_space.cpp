@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 namespace {
-const QString NotConverted = QStringLiteral("Done.\n\nThese files could not be converted:\n");
+const QString NotConverted = QStringLiteral("0 of 1 file was converted.\n\n") + NotConvertedHeading;
 
 // Bytes of the audio as sox holds it while it works: 32 bits a sample.
 qint64 DecodedBytes(double seconds, int sampleRate = 44100, int channels = 2)
@@ -113,8 +113,9 @@ void BatchSpaceTest::aFullTemporaryFolderFailsTheFileAndSaysSo()
     const QString named = TestEnvironment::PrivateFolderIn(environment.Temp())
                           + QString(where).replace(QStringLiteral("PID"), QString::number(getpid()));
     QCOMPARE(RunBatch(controls),
-             QStringList{NotConverted + input + QStringLiteral(" (the temporary folder is full: no room is left in ")
-                         + named + QStringLiteral(" (TEMP or TMPDIR moves it))")});
+             QStringList{NotConverted
+                         + ListedFile(input, QStringLiteral("the temporary folder is full: no room is left in ") + named
+                                                 + QStringLiteral(" (TEMP or TMPDIR moves it)"))});
     QCOMPARE(Contents(input), original);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("song.mp3")});
 }

@@ -98,6 +98,7 @@ private slots:
     void aSecondPressDuringABatchDoesNothing();
     void closingTheWindowEndsTheBatchAndKeepsInputs_data();
     void closingTheWindowEndsTheBatchAndKeepsInputs();
+    void escapeStopsTheBatchAndTellsWhatWasDone();
     void missingToolsStopTheBatchBeforeTheFirstFile();
     void unusableTemporaryFolderIsReportedOnce_data();
     void unusableTemporaryFolderIsReportedOnce();
@@ -250,6 +251,60 @@ void BatchWindowTest::closingTheWindowEndsTheBatchAndKeepsInputs()
     for (const QString& file : choices.files)
         QCOMPARE(Contents(file), inputs.value(file));
     QCOMPARE(InstanceFolderEntries(), QStringList{QStringLiteral("ffmpeg")});
+}
+
+void BatchWindowTest::escapeStopsTheBatchAndTellsWhatWasDone()
+{
+    TestEnvironment environment;
+    const QString bin = environment.Path(QStringLiteral("bin"));
+    const QString pidFile = environment.Path(QStringLiteral("sox.pid"));
+    // b.mp3 leaves half a result and hangs until it is ended; a.mp3 converts.
+    WriteFakeSox(bin, QStringLiteral("case \"$*\" in *b.mp3*) echo $$ > '%1'; echo half > \"$target\"; exec sleep 30;; esac\n"
+                                     "exec \"$sox\" \"$@\"")
+                          .arg(pidFile));
+    Choices choices;
+    choices.saveToFolder = false;
+    choices.files = Tones(environment, {"a.mp3", "b.mp3"});
+    const PathPrepend path(bin);
+    TestWindow window;
+    StartWith(window, choices);
+    QVERIFY(QTest::qWaitForWindowActive(window.form.get()));
+    const QByteArray bBefore = Contents(choices.files[1]);
+    const QByteArray aBefore = Contents(choices.files[0]);
+    window.dialogs.yesNoAnswers = {false, true};
+
+    // Esc once both files are under way and a.mp3 is done: first answered No, then Yes.
+    QTimer poll;
+    int asked = 0;
+    connect(&poll, &QTimer::timeout, [&] {
+        if (!QFileInfo::exists(pidFile) || Contents(choices.files[0]) == aBefore)
+            return;
+        QTest::keyClick(window.form.get(), Qt::Key_Escape);
+        if (++asked == 2)
+            poll.stop();
+    });
+    poll.start(100);
+    Press(window);
+
+    QCOMPARE(asked, 2);
+    QCOMPARE(window.dialogs.shown.size(), 3);
+    for (int i : {0, 1}) {
+        QCOMPARE(window.dialogs.shown[i].kind, ScriptedDialogs::Kind::Question);
+        QCOMPARE(window.dialogs.shown[i].text, QStringLiteral("Stop converting? Files already converted are kept."));
+    }
+    QCOMPARE(window.dialogs.shown[2].text, QStringLiteral("Converting was stopped. 1 of 2 files were converted."));
+    QCOMPARE(window.dialogs.shown[2].icon, Dialogs::Icon::Warning);
+    QVERIFY(!window.form->IsConverting());
+    QVERIFY(!window.form->IsBusy());
+    QVERIFY(kill(Contents(pidFile).trimmed().toInt(), 0) != 0);
+    // a.mp3 was converted in place and stays so; b.mp3 is as it was, with nothing beside it.
+    QVERIFY(Contents(choices.files[0]) != aBefore);
+    QCOMPARE(Contents(choices.files[1]), bBefore);
+    QCOMPARE(QDir(environment.Root() + QStringLiteral("/in")).entryList(QDir::Files), (QStringList{"a.mp3", "b.mp3"}));
+    QCOMPARE(InstanceFolderEntries(), QStringList{QStringLiteral("ffmpeg")});
+    // Esc without a batch asks nothing.
+    QTest::keyClick(window.form.get(), Qt::Key_Escape);
+    QCOMPARE(window.dialogs.shown.size(), 3);
 }
 
 void BatchWindowTest::missingToolsStopTheBatchBeforeTheFirstFile()

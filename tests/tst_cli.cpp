@@ -289,9 +289,12 @@ void CliTest::badFileFailsWithItsReason()
     controls.files = {bad};
     const QStringList messages = RunBatch(controls);
     QCOMPARE(messages.size(), 1);
-    const QString prefix = QStringLiteral("Done.\n\nThese files could not be converted:\n") + bad + QStringLiteral(" (");
-    QVERIFY2(messages.constFirst().startsWith(prefix) && messages.constFirst().endsWith(u')'), qPrintable(messages.constFirst()));
-    const QString reason = messages.constFirst().mid(prefix.size()).chopped(1);
+    // The window puts sox's line beneath its words for it; the console gives the line.
+    const QString soxSaid = QStringLiteral("\n    sox said: ");
+    QVERIFY2(messages.constFirst().startsWith(QStringLiteral("0 of 1 file was converted.\n\n") + NotConvertedHeading
+                                              + ListedFile(bad, QStringLiteral("not MP3 audio that sox can read")) + soxSaid),
+             qPrintable(messages.constFirst()));
+    const QString reason = messages.constFirst().mid(messages.constFirst().indexOf(soxSaid) + soxSaid.size());
     QVERIFY(!reason.isEmpty());
     const QString failedLine = QStringLiteral("Failed: ") + bad + QStringLiteral(" (") + reason + QStringLiteral(")\n");
 

@@ -230,8 +230,9 @@ void EachFileOnceTest::aFileChangedDuringItsConversionIsLeftAsItIs()
     controls.files = {input};
     const QStringList messages = RunBatch(controls);
     QVERIFY(changed);
-    QCOMPARE(messages, QStringList{QStringLiteral("Done.\n\nThese files could not be converted:\n") + input
-                                   + QStringLiteral(" (it changed while it was being converted; it was left as it is)")});
+    QCOMPARE(messages, QStringList{QStringLiteral("0 of 1 file was converted.\n\n") + NotConvertedHeading
+                                   + ListedFile(input, QStringLiteral("it changed while it was being converted; it was "
+                                                                      "left as it is"))});
     QCOMPARE(Contents(input), wanted);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("song.mp3")});
     QCOMPARE(QDir(controls.folder).entryList(QDir::Files | QDir::Hidden), QStringList());

@@ -57,7 +57,7 @@ void EffectControlsTest::captionsFollowTheSliderWhileItMoves()
     QStringList shown;
     for (int position : positions) {
         control->setSliderPosition(position);
-        shown.append(window.Find<QGroupBox>(frame)->title());
+        shown.append(WithoutMnemonic(window.Find<QGroupBox>(frame)->title()));
         QCOMPARE(environment.Stored(key), QString::number(position));
     }
     control->setSliderDown(false);
@@ -74,16 +74,16 @@ void EffectControlsTest::keysAndProgramValuesOnTheSlider()
     auto* frame = window.Find<QGroupBox>("Frame3");
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_Right);
-    QCOMPARE(frame->title(), QStringLiteral("Bass Increase +1 dB"));
+    QCOMPARE(WithoutMnemonic(frame->title()), QStringLiteral("Bass Increase +1 dB"));
     QTest::keyClick(slider, Qt::Key_End);
-    QCOMPARE(frame->title(), QStringLiteral("Bass Increase +40 dB"));
+    QCOMPARE(WithoutMnemonic(frame->title()), QStringLiteral("Bass Increase +40 dB"));
     QCOMPARE(environment.Stored(QStringLiteral("Gain")), QStringLiteral("40"));
     // A value set by the program is stored, but only a movement refreshes the caption.
     slider->setValue(-6);
     QCOMPARE(environment.Stored(QStringLiteral("Gain")), QStringLiteral("-6"));
-    QCOMPARE(frame->title(), QStringLiteral("Bass Increase +40 dB"));
+    QCOMPARE(WithoutMnemonic(frame->title()), QStringLiteral("Bass Increase +40 dB"));
     window.form->RefreshBassCaption();
-    QCOMPARE(frame->title(), QStringLiteral("Bass Decrease -6 dB"));
+    QCOMPARE(WithoutMnemonic(frame->title()), QStringLiteral("Bass Decrease -6 dB"));
 }
 
 void EffectControlsTest::everyKindOfChangeIsStoredAndComesBackAfterARestart()
@@ -114,8 +114,8 @@ void EffectControlsTest::everyKindOfChangeIsStoredAndComesBackAfterARestart()
     restarted.Start();
     QVERIFY(restarted.dialogs.shown.isEmpty());
     QCOMPARE(restarted.Find<QSlider>("Slider1")->value(), -12);
-    QCOMPARE(restarted.Find<QGroupBox>("Frame3")->title(), QStringLiteral("Bass Decrease -12 dB"));
-    QCOMPARE(restarted.Find<QGroupBox>("Frame5")->title(), QStringLiteral("Treble Increase +9 dB"));
+    QCOMPARE(WithoutMnemonic(restarted.Find<QGroupBox>("Frame3")->title()), QStringLiteral("Bass Decrease -12 dB"));
+    QCOMPARE(WithoutMnemonic(restarted.Find<QGroupBox>("Frame5")->title()), QStringLiteral("Treble Increase +9 dB"));
     QCOMPARE(restarted.Find<QComboBox>("Combo1")->currentIndex(), 0);
     QCOMPARE(restarted.Find<QLineEdit>("Text1")->text(), QStringLiteral("/mu"));
     QVERIFY(restarted.Find<QRadioButton>("Option2")->isChecked());

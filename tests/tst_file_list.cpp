@@ -1,10 +1,16 @@
+#include "FakeTool.h"
+#include "FolderTree.h"
 #include "TestEnvironment.h"
 #include "TestWindow.h"
 #include "convert/BatchInterfaces.h"
 #include "platform/ApplicationError.h"
 
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSlider>
+#include <QTimer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -50,6 +56,10 @@ private slots:
     void deleteKeyAndDoubleClickRemoveTheSelectedEntry();
     void removalIsRefusedWhenBusyEmptyOrNothingSelected();
     void clearListRemovesEveryEntry();
+    void ctrlAndShiftSelectEntriesThatAreRemovedTogether();
+    void everyListCommandIsRefusedWhileBusy_data();
+    void everyListCommandIsRefusedWhileBusy();
+    void clearListDuringARealBatchIsRefused();
     void draggedEntryTravelsDownTheList();
     void equalTextsAreNeverSwapped();
     void dragCursorDuringTheDrag();
@@ -125,10 +135,141 @@ void FileListTest::clearListRemovesEveryEntry()
     Fill({"/m/a.mp3"});
     Fill({"/m/a.mp3"});
     QCOMPARE(Texts(list_), (QStringList{"/m/a.mp3", "/m/a.mp3"}));
-    window_->form->SetBusyPointer(true);
     QTest::mouseClick(window_->Find<QPushButton>("PushButton4"), Qt::LeftButton);
     QCOMPARE(list_->topLevelItemCount(), 0);
     QVERIFY(window_->dialogs.MessageTexts().isEmpty());
+}
+
+void FileListTest::ctrlAndShiftSelectEntriesThatAreRemovedTogether()
+{
+    Fill({"/m/1.mp3", "/m/2.mp3", "/m/3.mp3", "/m/4.mp3", "/m/5.mp3", "/m/6.mp3"});
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 0));
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, Qt::ControlModifier, CentreOf(list_, 2));
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, Qt::ControlModifier, CentreOf(list_, 4));
+    QCOMPARE(list_->selectedItems().size(), 3);
+    QTest::keyClick(list_, Qt::Key_Delete);
+    QCOMPARE(Texts(list_), (QStringList{"/m/2.mp3", "/m/4.mp3", "/m/6.mp3"}));
+
+    // Shift picks a run; a double-click with Ctrl removes the run with the entry clicked.
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 0));
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, Qt::ShiftModifier, CentreOf(list_, 1));
+    QCOMPARE(list_->selectedItems().size(), 2);
+    QTest::mouseDClick(list_->viewport(), Qt::LeftButton, Qt::ShiftModifier, CentreOf(list_, 1));
+    QCOMPARE(Texts(list_), QStringList{"/m/6.mp3"});
+    QVERIFY(window_->dialogs.MessageTexts().isEmpty());
+
+    // A plain press after a many-entry selection drags the pressed entry alone.
+    Fill({"/m/7.mp3", "/m/8.mp3"});
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 0));
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, Qt::ControlModifier, CentreOf(list_, 1));
+    QTest::mousePress(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 1));
+    DragOver(list_, 2);
+    QTest::mouseRelease(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 2));
+    QCOMPARE(Texts(list_), (QStringList{"/m/6.mp3", "/m/8.mp3", "/m/7.mp3"}));
+    QCOMPARE(list_->selectedItems(), QList<QTreeWidgetItem*>{list_->topLevelItem(2)});
+}
+
+void FileListTest::everyListCommandIsRefusedWhileBusy_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char* command : {"clear", "delete", "double-click", "add files", "add folder", "samples", "drop",
+                                "dropped onto the list", "drag"})
+        QTest::newRow(command) << QString::fromLatin1(command);
+}
+
+void FileListTest::everyListCommandIsRefusedWhileBusy()
+{
+    QFETCH(QString, command);
+    const QString folder = environment_->Path(QStringLiteral("music/"));
+    MakeFile(folder + QStringLiteral("extra.mp3"));
+    Fill({"/m/1.mp3", "/m/2.mp3", "/m/3.mp3"});
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 1));
+    const QStringList before = Texts(list_);
+    window_->dialogs.shown.clear();
+    window_->dialogs.openFilesAnswers.append({"/m/new.mp3"});
+    window_->dialogs.inputAnswers.append(QStringLiteral("mp3"));
+    window_->dialogs.folderAnswers.append(folder);
+    window_->dialogs.yesNoAnswers.append(false);
+
+    window_->form->SetBusyPointer(true);
+    FileListCommands& commands = window_->form->ListCommands();
+    if (command == QStringLiteral("clear")) {
+        QTest::mouseClick(window_->Find<QPushButton>("PushButton4"), Qt::LeftButton);
+    } else if (command == QStringLiteral("delete")) {
+        QTest::keyClick(list_, Qt::Key_Delete);
+    } else if (command == QStringLiteral("double-click")) {
+        QTest::mouseDClick(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 1));
+    } else if (command == QStringLiteral("add files")) {
+        QTest::mouseClick(window_->Find<QPushButton>("PushButton1"), Qt::LeftButton);
+    } else if (command == QStringLiteral("add folder")) {
+        QTest::mouseClick(window_->Find<QPushButton>("PushButton3"), Qt::LeftButton);
+    } else if (command == QStringLiteral("samples")) {
+        QTest::mouseClick(window_->Find<QPushButton>("PushButton5"), Qt::LeftButton);
+    } else if (command == QStringLiteral("drop")) {
+        commands.ListView1_OLEDragDrop({folder});
+    } else if (command == QStringLiteral("dropped onto the list")) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(folder)});
+        const QPoint at = CentreOf(list_, 0);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list_->viewport(), &enter);
+        QVERIFY(!enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list_->viewport(), &drop);
+    } else {
+        QTest::mousePress(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 0));
+        DragOver(list_, 2);
+        QTest::mouseRelease(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 2));
+    }
+    QCOMPARE(Texts(list_), before);
+    // Refused without a question or a message.
+    QVERIFY(window_->dialogs.shown.isEmpty());
+
+    // The same command once the hourglass is gone changes the list.
+    window_->form->SetBusyPointer(false);
+    if (command == QStringLiteral("drag")) {
+        QTest::mousePress(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 0));
+        DragOver(list_, 2);
+        QTest::mouseRelease(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 2));
+    } else if (command == QStringLiteral("drop")) {
+        commands.ListView1_OLEDragDrop({folder});
+    } else if (command == QStringLiteral("clear")) {
+        QTest::mouseClick(window_->Find<QPushButton>("PushButton4"), Qt::LeftButton);
+    } else if (command == QStringLiteral("add files")) {
+        QTest::mouseClick(window_->Find<QPushButton>("PushButton1"), Qt::LeftButton);
+    } else {
+        return;
+    }
+    QVERIFY(Texts(list_) != before);
+}
+
+void FileListTest::clearListDuringARealBatchIsRefused()
+{
+    // A sox slow enough that the press comes while the first file converts.
+    const QString bin = environment_->Path(QStringLiteral("bin"));
+    WriteFakeSox(bin, QStringLiteral("sleep 0.3; exec \"$sox\" \"$@\""));
+    const PathPrepend path(bin);
+    QStringList inputs;
+    for (int i = 1; i <= 8; ++i) {
+        inputs.append(environment_->Path(QStringLiteral("in/%1.mp3").arg(i)));
+        MakeMp3(inputs.last(), {QStringLiteral("0.5"), QStringLiteral("sine"), QStringLiteral("440")});
+    }
+    const QString out = environment_->Path(QStringLiteral("out/"));
+    window_->Find<QLineEdit>("Text1")->setText(out);
+    window_->Find<QSlider>("Slider1")->setValue(4);
+    Fill(inputs);
+    window_->dialogs.shown.clear();
+
+    bool pressedDuringBatch = false;
+    QTimer::singleShot(300, window_->form.get(), [&] {
+        pressedDuringBatch = window_->form->IsConverting();
+        QTest::mouseClick(window_->Find<QPushButton>("PushButton4"), Qt::LeftButton);
+    });
+    QTest::mouseClick(window_->Find<QPushButton>("PushButton2"), Qt::LeftButton);
+    QVERIFY(pressedDuringBatch);
+    QCOMPARE(window_->dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
+    QCOMPARE(Texts(list_), inputs);
+    QCOMPARE(QDir(out).entryList(QDir::Files).size(), 8);
 }
 
 void FileListTest::draggedEntryTravelsDownTheList()

@@ -54,8 +54,8 @@ void StartupTest::emptyStoreOpensWithDefaultsAndStoresTheFolder()
     QCOMPARE(window.Find<QLineEdit>("Text1")->text(), environment.Desktop() + u'/');
     QCOMPARE(window.Find<QSlider>("Slider1")->value(), 0);
     QCOMPARE(window.Find<QSlider>("Slider2")->value(), 0);
-    QCOMPARE(window.Find<QGroupBox>("Frame3")->title(), QStringLiteral("Bass"));
-    QCOMPARE(window.Find<QGroupBox>("Frame5")->title(), QStringLiteral("Treble"));
+    QCOMPARE(WithoutMnemonic(window.Find<QGroupBox>("Frame3")->title()), QStringLiteral("Bass"));
+    QCOMPARE(WithoutMnemonic(window.Find<QGroupBox>("Frame5")->title()), QStringLiteral("Treble"));
     auto* bitrate = window.Find<QComboBox>("Combo1");
     QCOMPARE(bitrate->count(), 19);
     QCOMPARE(bitrate->itemText(0), QStringLiteral("Same bit rate as input file"));
@@ -85,8 +85,8 @@ void StartupTest::storedValuesAreLoaded()
     QVERIFY(window.dialogs.shown.isEmpty());
     QCOMPARE(window.Find<QLineEdit>("Text1")->text(), QStringLiteral("/music/out/"));
     QCOMPARE(window.Find<QSlider>("Slider1")->value(), -40);
-    QCOMPARE(window.Find<QGroupBox>("Frame3")->title(), QStringLiteral("Bass Decrease -40 dB"));
-    QCOMPARE(window.Find<QGroupBox>("Frame5")->title(), QStringLiteral("Treble Increase +12 dB"));
+    QCOMPARE(WithoutMnemonic(window.Find<QGroupBox>("Frame3")->title()), QStringLiteral("Bass Decrease -40 dB"));
+    QCOMPARE(WithoutMnemonic(window.Find<QGroupBox>("Frame5")->title()), QStringLiteral("Treble Increase +12 dB"));
     QCOMPARE(window.Find<QComboBox>("Combo1")->currentIndex(), 0);
     QCOMPARE(window.form->BitrateText(), QStringLiteral("Same bit rate as input file"));
     QCOMPARE(environment.Stored(QStringLiteral("Gain")), QStringLiteral("-40"));
@@ -149,7 +149,7 @@ void StartupTest::unreadableValuesAreReportedAtTheirLineAndTheRestLoads()
     }
     // A failed step leaves its control at its design value; every other step loads.
     QCOMPARE(window.Find<QSlider>("Slider1")->value(), broken.contains("Gain") ? 0 : 7);
-    QCOMPARE(window.Find<QGroupBox>("Frame3")->title(),
+    QCOMPARE(WithoutMnemonic(window.Find<QGroupBox>("Frame3")->title()),
              broken.contains("Gain") ? QStringLiteral("Bass") : QStringLiteral("Bass Increase +7 dB"));
     QCOMPARE(window.Find<QSlider>("Slider2")->value(), broken.contains("Treble") ? 0 : -3);
     QCOMPARE(window.Find<QComboBox>("Combo1")->currentText(), QStringLiteral("64 kbps"));
@@ -323,7 +323,7 @@ void StartupTest::unreadableSkinAndPointerImageAreReported()
     QCOMPARE(window.form->windowTitle(), QStringLiteral("Brevanto"));
     QCOMPARE(window.Find<QTreeWidget>("ListView1")->headerItem()->text(0), QStringLiteral("MP3 File(s)"));
     QCOMPARE(window.Find<QLineEdit>("Text1")->text(), environment.Desktop() + u'/');
-    QCOMPARE(window.Find<QGroupBox>("Frame3")->title(), QStringLiteral("Bass Increase +5 dB"));
+    QCOMPARE(WithoutMnemonic(window.Find<QGroupBox>("Frame3")->title()), QStringLiteral("Bass Increase +5 dB"));
     QCOMPARE(window.Find<QComboBox>("Combo1")->currentText(), QStringLiteral("32 kbps"));
     QVERIFY(window.Find<QRadioButton>("Option2")->isChecked());
     QVERIFY(!window.Find<QGroupBox>("Frame1")->isEnabled());

@@ -91,7 +91,7 @@ void WindowLayoutTest::captionsFontsTabOrderAndHint()
                                            {"PushButton7", "..."}};
     for (auto caption = captions.begin(); caption != captions.end(); ++caption) {
         auto* button = window.Find<QPushButton>(caption.key());
-        QCOMPARE(button->text(), caption.value());
+        QCOMPARE(WithoutMnemonic(button->text()), caption.value());
         QCOMPARE(button->font().family(), QStringLiteral("Arial"));
         QCOMPARE(button->font().pointSizeF(), 11.25);
         QVERIFY(button->font().bold());
@@ -99,10 +99,10 @@ void WindowLayoutTest::captionsFontsTabOrderAndHint()
     QCOMPARE(window.form->font().pointSizeF(), 9.0);
     QVERIFY(window.Find<QLabel>("Label1")->font().bold());
     QCOMPARE(window.Find<QLabel>("Label2")->text(), QStringLiteral("Increase"));
-    QCOMPARE(window.Find<QGroupBox>("Frame4")->title(), QStringLiteral("Kilobits Per Second"));
-    QCOMPARE(window.Find<QGroupBox>("Frame2")->title(), QStringLiteral("Save Option"));
-    QCOMPARE(window.Find<QGroupBox>("Frame1")->title(), QString());
-    QCOMPARE(window.Find<QRadioButton>("Option2")->text(), QStringLiteral("Save results in folder of original file"));
+    QCOMPARE(WithoutMnemonic(window.Find<QGroupBox>("Frame4")->title()), QStringLiteral("Kilobits Per Second"));
+    QCOMPARE(WithoutMnemonic(window.Find<QGroupBox>("Frame2")->title()), QStringLiteral("Save Option"));
+    QCOMPARE(WithoutMnemonic(window.Find<QGroupBox>("Frame1")->title()), QString());
+    QCOMPARE(WithoutMnemonic(window.Find<QRadioButton>("Option2")->text()), QStringLiteral("Save results in folder of original file"));
     QCOMPARE(window.form->ProgressCaption(), QStringLiteral("Progress Bar"));
     QCOMPARE(window.Find<QWidget>("ListView1")->toolTip(),
              QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to right and "

@@ -4,11 +4,13 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProgressBar>
 
 namespace {
 const char* const KeptOut = "keptOutOfAccessibility";
 const char* const HoldsKeptOut = "holdsKeptOutOfAccessibility";
 const char* const NamedBox = "namedComboBox";
+const char* const CaptionedBar = "captionedProgressBar";
 
 bool IsKeptOut(const QAccessibleInterface* interface)
 {
@@ -130,6 +132,43 @@ private:
     }
 };
 
+// A progress bar whose caption is its description and whose share done is its value.
+class CaptionedProgressBar : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit CaptionedProgressBar(QWidget* widget) : QAccessibleWidget(widget, QAccessible::ProgressBar) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Description)
+            return Bar()->text();
+        if (kind == QAccessible::Value)
+            return QStringLiteral("%1%").arg(ShareDone());
+        return QAccessibleWidget::text(kind);
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QVariant currentValue() const override { return Bar()->value(); }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return Bar()->maximum(); }
+    QVariant minimumValue() const override { return Bar()->minimum(); }
+    QVariant minimumStepSize() const override { return 0; }
+
+private:
+    QProgressBar* Bar() const { return static_cast<QProgressBar*>(widget()); }
+
+    int ShareDone() const
+    {
+        const int span = Bar()->maximum() - Bar()->minimum();
+        return span > 0 ? qRound(100.0 * (Bar()->value() - Bar()->minimum()) / span) : 0;
+    }
+};
+
 QAccessibleInterface* Factory(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
@@ -141,6 +180,8 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
         return new WidgetWithoutKeptOut(widget);
     if (widget->property(NamedBox).toBool() && qobject_cast<QComboBox*>(widget))
         return new NamedComboBox(widget);
+    if (widget->property(CaptionedBar).toBool() && qobject_cast<QProgressBar*>(widget))
+        return new CaptionedProgressBar(widget);
     return nullptr;
 }
 
@@ -172,4 +213,16 @@ void NameComboBox(QComboBox* box, const QString& name)
 {
     box->setAccessibleName(name);
     Mark<NamedComboBox>(box, NamedBox);
+}
+
+void DescribeProgressByCaption(QProgressBar* bar, const QString& name)
+{
+    bar->setAccessibleName(name);
+    Mark<CaptionedProgressBar>(bar, CaptionedBar);
+}
+
+void AnnounceCaption(QProgressBar* bar)
+{
+    QAccessibleEvent event(bar, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 class QComboBox;
+class QProgressBar;
 class QString;
 class QWidget;
 
@@ -17,3 +18,9 @@ void KeepOutOfAccessibility(QWidget* widget);
 // and leaves the name to a label beside it, so a box without one would be announced by its
 // value.
 void NameComboBox(QComboBox* box, const QString& name);
+
+// Gives a progress bar its accessible name; its caption is its description, and the share
+// done its value.
+void DescribeProgressByCaption(QProgressBar* bar, const QString& name);
+// Tells assistive technology that the bar's caption, its description, has changed.
+void AnnounceCaption(QProgressBar* bar);

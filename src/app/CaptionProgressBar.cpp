@@ -1,5 +1,7 @@
 #include "app/CaptionProgressBar.h"
 
+#include "app/AccessibleWindow.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,6 +17,7 @@ void CaptionProgressBar::SetCaption(const QString& caption)
 {
     caption_ = caption;
     update();
+    AnnounceCaption(this);
     emit CaptionSet(caption);
 }
 

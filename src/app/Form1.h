@@ -5,13 +5,16 @@
 #include "convert/BatchInterfaces.h"
 #include "filelist/BusyPointer.h"
 #include "filelist/FileListCommands.h"
+#include "app/DesktopNotifier.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
 #include <memory>
 
 class CaptionProgressBar;
+class FocusRing;
 class FileListView;
 class PointerFeedback;
 class QComboBox;
@@ -21,6 +24,11 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+
+// The captions of the bass and treble frames at 0 dB; the marked letter with Alt moves to the
+// frame's slider.
+inline const QString BassCaption = QStringLiteral("&Bass");
+inline const QString TrebleCaption = QStringLiteral("&Treble");
 
 // The program's one window: its layout and start-up, the effect and output controls and the
 // busy state. It owns the file list's commands; the batch reads it through BatchControls and
@@ -66,6 +74,8 @@ public:
     QString ProgressCaption() const override;
     void SetProgressCaption(const QString& caption) override;
     void SetBusyPointer(bool busy) override;
+    // A batch that ran long while the user was away is announced on the desktop.
+    void BatchEnded(const QString& summary) override;
 
 protected:
     // Closing the window during a batch ends the batch first; a folder walk ends at its next
@@ -80,6 +90,9 @@ private:
     void ConnectEffectHandlers();
     void ConnectFileListHandlers();
     void ConnectConversionHandlers();
+    void SetUpKeyboard();
+    // Esc during a batch: asks, and stops the batch with its closing message on Yes.
+    void AskToStopConverting();
 
     // Start-up steps.
     void ApplySkin();
@@ -105,6 +118,9 @@ private:
     bool closed_ = false;
     PointerFeedback* pointerFeedback_ = nullptr;
     std::unique_ptr<FileListCommands> fileListCommands_;
+    FocusRing* focusRing_ = nullptr;
+    DesktopNotifier notifier_;
+    QElapsedTimer batchClock_;
 
     QPushButton* command1_ = nullptr;
     FileListView* fileList_ = nullptr;

@@ -17,6 +17,7 @@ void Form1::DescribeControls()
 {
     KeepOutOfAccessibility(command1_);
     NameComboBox(bitrateBox_, QStringLiteral("Output bit rate"));
+    DescribeProgressByCaption(progressBar_, QStringLiteral("Conversion progress"));
     struct Description {
         QWidget* control;
         QString name;  // empty: the control's caption, or a name given above
@@ -26,8 +27,6 @@ void Form1::DescribeControls()
         {fileList_, QStringLiteral("MP3 files to convert"),
          QStringLiteral("The files are converted from first to last. Drop files or folders here to add them; "
                         "Delete or a double-click removes the selected file.")},
-        {progressBar_, QStringLiteral("Conversion progress"),
-         QStringLiteral("How far the conversion has come, and the file being converted.")},
         {addFilesButton_, QStringLiteral("Add MP3 files"), QStringLiteral("Choose MP3 files to add to the list.")},
         {addFolderButton_, QStringLiteral("Add all MP3 files in a folder"),
          QStringLiteral("Choose a folder: its files and those of every folder in it are added to the list.")},

@@ -18,7 +18,12 @@ int Form1::FileCount() const { return fileList_->Count(); }
 QString Form1::FileText(int index) const { return fileList_->ItemText(index); }
 
 double Form1::ProgressValue() const { return progressBar_->ExactValue(); }
-void Form1::SetProgressValue(double value) { progressBar_->SetExactValue(value); }
+void Form1::SetProgressValue(double value)
+{
+    progressBar_->SetExactValue(value);
+    if (IsConverting())
+        notifier_.ShowProgress(value / 100);
+}
 QString Form1::ProgressCaption() const { return progressBar_->Caption(); }
 void Form1::SetProgressCaption(const QString& caption) { progressBar_->SetCaption(caption); }
 

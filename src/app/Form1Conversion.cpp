@@ -3,6 +3,11 @@
 #include <QCloseEvent>
 #include <QPushButton>
 
+namespace {
+// A batch that takes longer is announced on the desktop when it ends out of the user's sight.
+constexpr qint64 LongBatchMs = 10000;
+}  // namespace
+
 void Form1::ConnectConversionHandlers()
 {
     connect(startButton_, &QPushButton::clicked, this, &Form1::PushButton2_Click);
@@ -10,7 +15,18 @@ void Form1::ConnectConversionHandlers()
 
 void Form1::PushButton2_Click()
 {
+    if (IsConverting())
+        return;
+    batchClock_.start();
     conversion_.Run();
+    notifier_.HideProgress();
+}
+
+void Form1::BatchEnded(const QString& summary)
+{
+    notifier_.HideProgress();
+    if (batchClock_.isValid() && batchClock_.elapsed() > LongBatchMs && !isActiveWindow())
+        notifier_.Notify(summary);
 }
 
 void Form1::closeEvent(QCloseEvent* event)

@@ -46,12 +46,12 @@ void Form1::ConnectEffectHandlers()
 // The slider's position is what the user sees; during an action its value follows after.
 void Form1::RefreshBassCaption()
 {
-    bassFrame_->setTitle(AmountCaption(QStringLiteral("Bass"), bassSlider_->sliderPosition()));
+    bassFrame_->setTitle(AmountCaption(BassCaption, bassSlider_->sliderPosition()));
 }
 
 void Form1::RefreshTrebleCaption()
 {
-    trebleFrame_->setTitle(AmountCaption(QStringLiteral("Treble"), trebleSlider_->sliderPosition()));
+    trebleFrame_->setTitle(AmountCaption(TrebleCaption, trebleSlider_->sliderPosition()));
 }
 
 void Form1::Slider1_Change()

@@ -12,5 +12,5 @@ void Form1::ConnectFileListHandlers()
     connect(samplesButton_, &QPushButton::clicked, this, [commands] { commands->PushButton5_Click(); });
     connect(fileList_, &FileListView::PathsDropped, this,
             [commands](const QStringList& paths) { commands->ListView1_OLEDragDrop(paths); });
-    connect(fileList_, &FileListView::RemoveSelectedRequested, this, [commands] { commands->RemoveSelectedEntry(); });
+    connect(fileList_, &FileListView::RemoveSelectedRequested, this, [commands] { commands->RemoveSelectedEntries(); });
 }

@@ -2,6 +2,7 @@
 #include "app/Form1.h"
 #include "app/PointerFeedback.h"
 #include "app/UnfilledSlider.h"
+#include "app/WindowCommandLine.h"
 #include "app/WindowPalette.h"
 #include "filelist/FileListView.h"
 
@@ -60,7 +61,7 @@ QSlider* MakeSlider(QWidget* parent, const char* name)
 }  // namespace
 
 Form1::Form1(Dialogs& dialogs, QString programFolder, QWidget* parent)
-    : QWidget(parent), dialogs_(dialogs), programFolder_(std::move(programFolder))
+    : QWidget(parent), dialogs_(dialogs), programFolder_(std::move(programFolder)), notifier_(DesktopFileName)
 {
     setObjectName(QStringLiteral("Form1"));
     BuildLayout();
@@ -72,6 +73,7 @@ Form1::Form1(Dialogs& dialogs, QString programFolder, QWidget* parent)
     ConnectEffectHandlers();
     ConnectFileListHandlers();
     ConnectConversionHandlers();
+    SetUpKeyboard();
 }
 
 void Form1::BuildLayout()
@@ -95,26 +97,26 @@ void Form1::BuildLayout()
     progressBar_ = Place(new CaptionProgressBar(this), "ProgressBar1", Twips(120, 8680, 7800, 405));
     progressBar_->SetCaption(QStringLiteral("Progress Bar"));
 
-    addFilesButton_ = MakeButton(this, "PushButton1", QStringLiteral("Add MP3 File(s)"), Twips(120, 2750, 3840, 405));
-    addFolderButton_ = MakeButton(this, "PushButton3", QStringLiteral("Add All MP3 File(s) In Folder"),
+    addFilesButton_ = MakeButton(this, "PushButton1", QStringLiteral("&Add MP3 File(s)"), Twips(120, 2750, 3840, 405));
+    addFolderButton_ = MakeButton(this, "PushButton3", QStringLiteral("Add All MP3 File(s) In &Folder"),
                                   Twips(4080, 2750, 3840, 405));
-    startButton_ = MakeButton(this, "PushButton2", QStringLiteral("Start Converting"), Twips(120, 8160, 7800, 405));
-    clearButton_ = MakeButton(this, "PushButton4", QStringLiteral("Clear List"), Twips(120, 3260, 3840, 405));
-    samplesButton_ = MakeButton(this, "PushButton5", QStringLiteral("Load Sample/Example Files"),
+    startButton_ = MakeButton(this, "PushButton2", QStringLiteral("&Start Converting"), Twips(120, 8160, 7800, 405));
+    clearButton_ = MakeButton(this, "PushButton4", QStringLiteral("&Clear List"), Twips(120, 3260, 3840, 405));
+    samplesButton_ = MakeButton(this, "PushButton5", QStringLiteral("&Load Sample/Example Files"),
                                 Twips(4080, 3260, 3840, 405));
 
-    bassFrame_ = Place(new QGroupBox(QStringLiteral("Bass"), this), "Frame3", Twips(120, 3705, 7800, 765));
+    bassFrame_ = Place(new QGroupBox(BassCaption, this), "Frame3", Twips(120, 3705, 7800, 765));
     bassSlider_ = MakeSlider(bassFrame_, "Slider1");
     bassDecreaseLabel_ = Place(new QLabel(QStringLiteral("Decrease"), bassFrame_), "Label1", Twips(240, 300, 825, 225));
     bassIncreaseLabel_ = Place(new QLabel(QStringLiteral("Increase"), bassFrame_), "Label2", Twips(6720, 300, 750, 225));
 
-    bitrateFrame_ = Place(new QGroupBox(QStringLiteral("Kilobits Per Second"), this), "Frame4",
+    bitrateFrame_ = Place(new QGroupBox(QStringLiteral("&Kilobits Per Second"), this), "Frame4",
                           Twips(120, 5370, 7800, 800));
     bitrateBox_ = Place(new QComboBox(bitrateFrame_), "Combo1", Twips(240, 300, 7320, 345));
     bitrateBox_->setEditable(true);
     bitrateBox_->setInsertPolicy(QComboBox::NoInsert);
 
-    trebleFrame_ = Place(new QGroupBox(QStringLiteral("Treble"), this), "Frame5", Twips(120, 4545, 7800, 765));
+    trebleFrame_ = Place(new QGroupBox(TrebleCaption, this), "Frame5", Twips(120, 4545, 7800, 765));
     trebleSlider_ = MakeSlider(trebleFrame_, "Slider2");
     trebleIncreaseLabel_ = Place(new QLabel(QStringLiteral("Increase"), trebleFrame_), "Label3",
                                  Twips(6720, 300, 750, 225));
@@ -122,11 +124,11 @@ void Form1::BuildLayout()
                                  Twips(240, 300, 825, 225));
 
     saveFrame_ = Place(new QGroupBox(QStringLiteral("Save Option"), this), "Frame2", Twips(120, 6230, 7800, 1815));
-    saveToFolderOption_ = Place(new QRadioButton(QStringLiteral("Save results to this folder:"), saveFrame_),
+    saveToFolderOption_ = Place(new QRadioButton(QStringLiteral("Save results t&o this folder:"), saveFrame_),
                                 "Option1", Twips(240, 300, 3615, 255));
     saveToFolderOption_->setChecked(true);
     saveBesideOriginalOption_ = Place(
-        new QRadioButton(QStringLiteral("Save results in folder of original file"), saveFrame_), "Option2",
+        new QRadioButton(QStringLiteral("Save results &in folder of original file"), saveFrame_), "Option2",
         Twips(240, 1410, 3615, 255));
     folderFrame_ = Place(new QGroupBox(saveFrame_), "Frame1", Twips(480, 510, 6840, 810));
     outputFolderBox_ = Place(new QLineEdit(folderFrame_), "Text1", Twips(240, 300, 5670, 345));

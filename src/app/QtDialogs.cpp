@@ -1,5 +1,7 @@
 #include "app/QtDialogs.h"
 
+#include "app/ReportBox.h"
+
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -25,6 +27,13 @@ void QtDialogs::ShowMessage(const QString& title, const QString& text, Icon icon
     QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title, ShownText(text),
                     QMessageBox::Ok, owner_);
     TakeOwnerFont(box);
+    box.exec();
+}
+
+void QtDialogs::ShowReport(const QString& title, const QString& text, const QString& details, Icon icon)
+{
+    ReportBox box(title, ShownText(text), ShownText(details),
+                  icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, owner_);
     box.exec();
 }
 

@@ -10,6 +10,7 @@ public:
     void SetOwner(QWidget* owner) { owner_ = owner; }
 
     void ShowMessage(const QString& title, const QString& text, Icon icon) override;
+    void ShowReport(const QString& title, const QString& text, const QString& details, Icon icon) override;
     bool AskYesNo(const QString& title, const QString& text) override;
     QString InputBox(const QString& title, const QString& prompt, const QString& preset) override;
     QStringList OpenFiles(const QString& title, const QString& filter) override;

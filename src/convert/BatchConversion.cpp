@@ -45,6 +45,7 @@ void BatchConversion::Run()
     // Whatever way the batch ends, a later press starts a new one.
     const auto notConverting = qScopeGuard([this] { isConverting_ = false; });
     stopRequested_ = false;
+    reportWhenStopped_ = false;
     NumberedProcedure procedure(dialogs_, ErrorLocation::PushButton2_Click);
     BatchOutcome outcome;
     bool valid = false;
@@ -71,17 +72,20 @@ void BatchConversion::Run()
         procedure.Line(138, [&] { progress_.SetProgressValue(0); });
         procedure.Line(140, [&] { progress_.SetProgressCaption(DefaultCaption); });
         procedure.Line(142, [&] {
-            if (deployed && !stopRequested_)
-                ShowMessage(outcome.ClosingMessage());
+            if (deployed && (!stopRequested_ || reportWhenStopped_)) {
+                progress_.BatchEnded(outcome.Summary(fileCount, stopRequested_));
+                outcome.ShowClosingMessage(dialogs_, title_, fileCount, stopRequested_);
+            }
         });
     }
 }
 
-void BatchConversion::Stop()
+void BatchConversion::Stop(bool closingMessage)
 {
     if (!isConverting_)
         return;
     stopRequested_ = true;
+    reportWhenStopped_ = closingMessage;
     EndRunningFiles();
 }
 

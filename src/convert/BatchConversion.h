@@ -33,8 +33,9 @@ public:
     void SetTitle(QString title) { title_ = std::move(title); }
     bool IsConverting() const { return isConverting_; }
     // Ends a running batch: every running child is ended, the started files' working files are
-    // removed, and the batch returns without its closing message. Inputs are never touched.
-    void Stop();
+    // removed, and the batch returns, with the closing message for the files it finished when
+    // `closingMessage` is true, else without one. Inputs are never touched.
+    void Stop(bool closingMessage = false);
 
 private:
     bool ChoicesAreValid();
@@ -50,5 +51,6 @@ private:
     int jobs_;
     bool isConverting_ = false;
     bool stopRequested_ = false;
+    bool reportWhenStopped_ = false;
     QList<FileConversion*> running_;
 };

@@ -45,4 +45,6 @@ public:
                              [[maybe_unused]] const QString& reason)
     {
     }
+    // The batch has ended; `summary` is the first line of its closing message, which follows.
+    virtual void BatchEnded([[maybe_unused]] const QString& summary) {}
 };

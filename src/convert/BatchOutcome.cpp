@@ -1,12 +1,56 @@
 #include "convert/BatchOutcome.h"
 
+#include "platform/PathUtils.h"
+
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int LongestReason = 200;
+const QString Done = QStringLiteral("Done.");
+
+// A reason as a user reads it, and sox's own line when the reason was one.
+struct PlainReason {
+    QString words;
+    QString toolLine;
+};
+
+// sox names the cause in the system's words at the end of its line, or says that it could not
+// read the input as audio; either is put in plain words, with sox's line kept beneath. The
+// program's own reasons are plain already.
+PlainReason InPlainWords(const QString& reason)
+{
+    static const QList<std::pair<QString, QString>> causes{
+        {QStringLiteral("No such file or directory"), QStringLiteral("no such file")},
+        {QStringLiteral("No space left on device"), QStringLiteral("the disk is full")},
+        {QStringLiteral("Disk quota exceeded"), QStringLiteral("your disk quota is used up")},
+        {QStringLiteral("File too large"), QStringLiteral("the file is larger than this system allows")},
+        {QStringLiteral("Read-only file system"), QStringLiteral("the disk is read-only")},
+        {QStringLiteral("Permission denied"), QStringLiteral("you have no permission for it or its folder")},
+        {QStringLiteral("Operation not permitted"), QStringLiteral("you have no permission for it or its folder")},
+        {QStringLiteral("Input/output error"), QStringLiteral("the disk could not be read or written")},
+        {QStringLiteral("Is a directory"), QStringLiteral("it is a folder")},
+    };
+    // sox's lines start with the name of its part that failed ("formats: ", "sox: ").
+    static const QRegularExpression soxLine(QStringLiteral("^\\w[\\w-]*: "));
+    if (!soxLine.match(reason).hasMatch())
+        return {reason, {}};
+    for (const auto& [cause, words] : causes)
+        if (reason.endsWith(cause))
+            return {words, reason};
+    if (reason.contains(QStringLiteral("can't open input file")) || reason.contains(QStringLiteral("no handler for")))
+        return {QStringLiteral("not MP3 audio that sox can read"), reason};
+    return {QStringLiteral("sox could not convert it"), reason};
+}
 }  // namespace
+
+void BatchOutcome::AddConverted(int listIndex)
+{
+    converted_.insert(listIndex);
+}
 
 void BatchOutcome::AddFailure(int listIndex, const QString& inputPath, const QString& reason)
 {
@@ -23,11 +67,47 @@ void BatchOutcome::AddSkipped(int listIndex, const QString& inputPath, const QSt
     skipped_.append({listIndex, inputPath, reason});
 }
 
-QString BatchOutcome::ClosingMessage() const
+QString BatchOutcome::Summary(int fileCount, bool stopped) const
 {
-    return QStringLiteral("Done.") + Section(QStringLiteral("These files could not be converted:"), failures_)
-           + Section(QStringLiteral("These files were converted, with a problem:"), warnings_)
-           + Section(QStringLiteral("These files were not converted again:"), skipped_);
+    const int converted = int(converted_.size());
+    const int withProblem = FilesIn(warnings_);
+    const int skipped = FilesIn(skipped_);
+    if (!stopped && failures_.isEmpty() && withProblem == 0 && skipped == 0 && converted == fileCount)
+        return Done;
+    QString summary = QStringLiteral("%1 of %2 %3 converted")
+                          .arg(converted)
+                          .arg(fileCount)
+                          .arg(fileCount == 1 ? QStringLiteral("file was") : QStringLiteral("files were"));
+    if (withProblem > 0)
+        summary += QStringLiteral(", %1 of them with a problem").arg(withProblem);
+    if (skipped > 0)
+        summary += QStringLiteral("; %1 %2 converted already").arg(skipped).arg(skipped == 1 ? QStringLiteral("was")
+                                                                                            : QStringLiteral("were"));
+    summary += u'.';
+    if (stopped)
+        summary = QStringLiteral("Converting was stopped. ") + summary;
+    return summary;
+}
+
+QString BatchOutcome::Details() const
+{
+    QStringList sections;
+    for (const QString& section : {Section(QStringLiteral("These files could not be converted:"), failures_),
+                                   Section(QStringLiteral("These files were converted, with a problem:"), warnings_),
+                                   Section(QStringLiteral("These files were not converted again:"), skipped_)})
+        if (!section.isEmpty())
+            sections.append(section);
+    return sections.join(QStringLiteral("\n\n"));
+}
+
+void BatchOutcome::ShowClosingMessage(Dialogs& dialogs, const QString& title, int fileCount, bool stopped) const
+{
+    const QString summary = Summary(fileCount, stopped);
+    if (summary == Done)
+        dialogs.ShowMessage(title, summary, Dialogs::Icon::None);
+    else
+        dialogs.ShowReport(title, summary, Details(),
+                           failures_.isEmpty() && warnings_.isEmpty() ? Dialogs::Icon::None : Dialogs::Icon::Warning);
 }
 
 QString BatchOutcome::Section(const QString& heading, const QList<Entry>& entries)
@@ -37,10 +117,23 @@ QString BatchOutcome::Section(const QString& heading, const QList<Entry>& entrie
     QList<Entry> sorted = entries;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Entry& first, const Entry& second) { return first.listIndex < second.listIndex; });
-    QString text = QStringLiteral("\n\n") + heading;
-    for (const Entry& entry : sorted)
-        text += QStringLiteral("\n") + entry.inputPath + QStringLiteral(" (") + entry.reason + u')';
+    QString text = heading;
+    for (const Entry& entry : sorted) {
+        const PlainReason reason = InPlainWords(entry.reason);
+        text += u'\n' + FileNameOfPath(entry.inputPath) + QStringLiteral(" (in ") + FolderOfPath(entry.inputPath)
+                + QStringLiteral("): ") + reason.words;
+        if (!reason.toolLine.isEmpty())
+            text += QStringLiteral("\n    sox said: ") + reason.toolLine;
+    }
     return text;
+}
+
+int BatchOutcome::FilesIn(const QList<Entry>& entries)
+{
+    QSet<int> files;
+    for (const Entry& entry : entries)
+        files.insert(entry.listIndex);
+    return int(files.size());
 }
 
 QString SoxFailLine(const QByteArray& errorOutput)

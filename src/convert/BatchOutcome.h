@@ -1,13 +1,20 @@
 #pragma once
 
+#include "platform/Dialogs.h"
+
 #include <QList>
+#include <QSet>
 #include <QString>
 
-// What went wrong in a batch, for the closing message: "Done." alone when every file converted
-// cleanly, else "Done." followed by the files concerned (not converted, converted with a problem,
-// skipped), each with its reason, in the order of the list whatever order the files finished in.
+// What became of a batch's files, for the closing message: "Done." alone when every file
+// converted cleanly; else a line that counts (under a warning icon when a file failed or had a
+// problem), with the files concerned beneath it (each by its name, then its folder, and the
+// reason in plain words; not converted, converted with a problem, not converted again), in the
+// order of the list whatever order the files finished in.
 class BatchOutcome {
 public:
+    // The file was converted; a problem around it may follow.
+    void AddConverted(int listIndex);
     // The file was not converted; no result of it stands under its output name.
     void AddFailure(int listIndex, const QString& inputPath, const QString& reason);
     // The file was converted, but something around it went wrong.
@@ -15,7 +22,13 @@ public:
     // The file was left as it is on purpose: it was converted already.
     void AddSkipped(int listIndex, const QString& inputPath, const QString& reason);
 
-    QString ClosingMessage() const;
+    // The first line of the closing message of a batch of `fileCount` files; `stopped` when the
+    // user stopped it before its end.
+    QString Summary(int fileCount, bool stopped) const;
+    // The files concerned, under a heading for each kind; empty when there are none.
+    QString Details() const;
+    // Shows the closing message: a plain box for "Done.", else a warning with the details.
+    void ShowClosingMessage(Dialogs& dialogs, const QString& title, int fileCount, bool stopped) const;
 
 private:
     struct Entry {
@@ -24,7 +37,9 @@ private:
         QString reason;
     };
     static QString Section(const QString& heading, const QList<Entry>& entries);
+    static int FilesIn(const QList<Entry>& entries);
 
+    QSet<int> converted_;
     QList<Entry> failures_;
     QList<Entry> warnings_;
     QList<Entry> skipped_;

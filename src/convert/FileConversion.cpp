@@ -212,7 +212,9 @@ void FileConversion::Finish()
             problems = problems_ + problems;
         for (const QString& problem : problems)
             batch_.outcome.AddWarning(listIndex_, inputPath_, problem);
-        if (!failure_.isEmpty())
+        if (failure_.isEmpty())
+            batch_.outcome.AddConverted(listIndex_);
+        else
             batch_.outcome.AddFailure(listIndex_, inputPath_, failure_);
     });
     batch_.procedure.Line(132, [&] { RemoveWorkingFiles(); });

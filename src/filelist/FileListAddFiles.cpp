@@ -1,5 +1,6 @@
 #include "filelist/FileListCommands.h"
 
+#include "filelist/BusyPointer.h"
 #include "filelist/FileListView.h"
 #include "platform/ErrorReport.h"
 #include "platform/PathUtils.h"
@@ -31,6 +32,8 @@ qsizetype SelectedNamesLength(const QStringList& paths)
 
 void FileListCommands::PushButton1_Click()
 {
+    if (busy_.IsBusy())
+        return;
     NumberedProcedure procedure(dialogs_, ErrorLocation::PushButton1_Click);
     QStringList chosen;
     procedure.Line(100, [&] {

@@ -10,9 +10,10 @@ FileListCommands::FileListCommands(FileListView& list, Dialogs& dialogs, BusyPoi
                                    WalkStopped stopped)
     : list_(list), dialogs_(dialogs), busy_(busy), programFolder_(std::move(programFolder)), stopped_(std::move(stopped))
 {
+    list_.RefuseEditsWhileBusy(busy_);
 }
 
-void FileListCommands::RemoveSelectedEntry()
+void FileListCommands::RemoveSelectedEntries()
 {
     if (busy_.IsBusy())
         return;
@@ -23,17 +24,23 @@ void FileListCommands::RemoveSelectedEntry()
 
 void FileListCommands::PushButton4_Click()
 {
+    if (busy_.IsBusy())
+        return;
     NumberedProcedure procedure(dialogs_, ErrorLocation::PushButton4_Click);
     procedure.Line(100, [&] { list_.Clear(); });
 }
 
 void FileListCommands::PushButton5_Click()
 {
+    if (busy_.IsBusy())
+        return;
     NumberedProcedure procedure(dialogs_, ErrorLocation::PushButton5_Click);
     procedure.Line(100, [&] { LoadSampleFiles(list_, dialogs_, title_, programFolder_); });
 }
 
 void FileListCommands::ListView1_OLEDragDrop(const QStringList& paths)
 {
+    if (busy_.IsBusy())
+        return;
     AddDroppedPaths(list_, paths, dialogs_, stopped_);
 }

@@ -11,8 +11,9 @@ class BusyPointer;
 class FileListView;
 
 // The file list's commands: adding files, a folder's files, drops and the sample files,
-// removing an entry and clearing the list. Once `stopped` answers true (the window has
-// closed), a folder walk ends and adds nothing.
+// removing entries, reordering them and clearing the list. Every one of them is refused while
+// the hourglass shows: a batch reads the list while it runs. Once `stopped` answers true (the
+// window has closed), a folder walk ends and adds nothing.
 class FileListCommands {
 public:
     FileListCommands(FileListView& list, Dialogs& dialogs, BusyPointer& busy, QString programFolder,
@@ -25,8 +26,8 @@ public:
     void PushButton4_Click();
     void PushButton5_Click();
     void ListView1_OLEDragDrop(const QStringList& paths);
-    // Removes the selected entry (Delete key or double-click); refused while busy.
-    void RemoveSelectedEntry();
+    // Removes the selected entries (Delete key or double-click).
+    void RemoveSelectedEntries();
 
 private:
     FileListView& list_;

@@ -14,15 +14,17 @@ void FileListView::mousePressEvent(QMouseEvent* event)
 {
     QTreeWidget::mousePressEvent(event);
     mouseIsDown_ = true;
-    if (itemAt(event->position().toPoint()))
-        BeginDrag();
+    // A press with Ctrl or Shift picks entries; a plain press on an entry begins its drag.
+    QTreeWidgetItem* const pressed = itemAt(event->position().toPoint());
+    if (pressed && !(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
+        BeginDrag(pressed);
 }
 
-void FileListView::BeginDrag()
+void FileListView::BeginDrag(QTreeWidgetItem* pressed)
 {
     const QPixmap image(dragCursorFile_);
     viewport()->setCursor(image.isNull() ? QCursor(Qt::ArrowCursor) : QCursor(image));
-    dragItem_ = QPersistentModelIndex(selectionModel()->selectedRows().value(0));
+    dragItem_ = QPersistentModelIndex(indexFromItem(pressed));
 }
 
 void FileListView::mouseMoveEvent(QMouseEvent* event)
@@ -38,7 +40,7 @@ void FileListView::DragStep(const QPoint& position, qreal screenY)
 {
     QTreeWidgetItem* const hoverItem = itemAt(position);
     QTreeWidgetItem* const dragItem = dragItem_.isValid() ? itemFromIndex(dragItem_) : nullptr;
-    if (!dragItem || !hoverItem || dragItem->text(0) == hoverItem->text(0))
+    if (EditsRefused() || !dragItem || !hoverItem || dragItem->text(0) == hoverItem->text(0))
         return;
     const QString draggedText = dragItem->text(0);
     dragItem->setText(0, hoverItem->text(0));

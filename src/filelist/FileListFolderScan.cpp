@@ -13,6 +13,8 @@ const QString FolderPrompt = QStringLiteral("Please select folder:");
 
 void FileListCommands::PushButton3_Click()
 {
+    if (busy_.IsBusy())
+        return;
     NumberedProcedure procedure(dialogs_, ErrorLocation::PushButton3_Click);
     QString extension;
     QString folder;

@@ -1,5 +1,6 @@
 #include "filelist/FileListView.h"
 
+#include "filelist/BusyPointer.h"
 #include "platform/ApplicationError.h"
 #include "platform/NativeNames.h"
 
@@ -42,7 +43,8 @@ FileListView::FileListView(QWidget* parent) : QTreeWidget(parent)
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setColumnCount(1);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Ctrl and Shift pick several entries, for removing many at once.
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     // A long path gives up its middle, so the file name at its end stays in view.
     setTextElideMode(Qt::ElideMiddle);
     // The column keeps its own width; the user widens it by dragging its divider.
@@ -86,9 +88,26 @@ void FileListView::Clear()
 
 void FileListView::RemoveSelected()
 {
-    const QList<QTreeWidgetItem*> selected = selectedItems();
-    if (!selected.isEmpty())
-        delete selected.first();
+    qDeleteAll(selectedItems());
+}
+
+bool FileListView::EditsRefused() const
+{
+    return busy_ && busy_->IsBusy();
+}
+
+void FileListView::focusInEvent(QFocusEvent* event)
+{
+    if (currentWhenLeft_.isValid() && !currentIndex().isValid())
+        selectionModel()->setCurrentIndex(currentWhenLeft_, QItemSelectionModel::NoUpdate);
+    QTreeWidget::focusInEvent(event);
+}
+
+void FileListView::focusOutEvent(QFocusEvent* event)
+{
+    currentWhenLeft_ = QPersistentModelIndex(currentIndex());
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    QTreeWidget::focusOutEvent(event);
 }
 
 void FileListView::keyPressEvent(QKeyEvent* event)
@@ -112,7 +131,7 @@ void FileListView::dragEnterEvent(QDragEnterEvent* event)
 
 void FileListView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (LocalFilePaths(event->mimeData()).isEmpty())
+    if (EditsRefused() || LocalFilePaths(event->mimeData()).isEmpty())
         event->ignore();
     else
         AcceptWithoutMove(event);

@@ -3,6 +3,8 @@
 #include <QPersistentModelIndex>
 #include <QTreeWidget>
 
+class BusyPointer;
+
 // The list of input files: one column, each entry's text the full path of one input file,
 // in conversion order. Entries are addressed by a 1-based index.
 class FileListView : public QTreeWidget {
@@ -17,18 +19,25 @@ public:
     void Append(const QString& path);
     bool ListContains(const QString& text) const;
     void Clear();
+    // Removes every selected entry.
     void RemoveSelected();
+    // While `busy` shows the hourglass, entries are neither dragged nor dropped onto the list.
+    void RefuseEditsWhileBusy(const BusyPointer& busy) { busy_ = &busy; }
     // The pointer image shown over the list while an entry is dragged; the arrow when the
     // file is missing.
     void SetDragCursorFile(const QString& path) { dragCursorFile_ = path; }
 
 signals:
-    // The Delete key or a double-click asks to remove the selected entry.
+    // The Delete key or a double-click asks to remove the selected entries.
     void RemoveSelectedRequested();
     // Local files and folders dropped onto the list, in the order the drag lists them.
     void PathsDropped(const QStringList& paths);
 
 protected:
+    // The current entry reads as focused to assistive technology, so the list keeps one only
+    // while it has the focus, and finds it again when the focus comes back.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     // Drag reorder: the pressed entry's text travels with the pointer, one swap per step.
@@ -40,12 +49,15 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void BeginDrag();
+    bool EditsRefused() const;
+    void BeginDrag(QTreeWidgetItem* pressed);
     void DragStep(const QPoint& position, qreal screenY);
     void ScrollNear(int index, qreal screenY);
 
+    const BusyPointer* busy_ = nullptr;
     bool mouseIsDown_ = false;
     // Follows the dragged text; invalid once its entry is removed or the list is cleared.
     QPersistentModelIndex dragItem_;
     QString dragCursorFile_;
+    QPersistentModelIndex currentWhenLeft_;
 };

@@ -13,6 +13,13 @@ public:
 
     // A message box with one OK button. A carriage return in `text` is a line break.
     virtual void ShowMessage(const QString& title, const QString& text, Icon icon) = 0;
+    // A message box whose `details` scroll beneath its text, so that it fits the screen however
+    // long they are. Without a scrolling area, one plain message of both, as a console keeps it.
+    virtual void ShowReport(const QString& title, const QString& text, const QString& details, Icon icon)
+    {
+        Q_UNUSED(icon);
+        ShowMessage(title, details.isEmpty() ? text : text + QStringLiteral("\n\n") + details, Icon::None);
+    }
     // A question with Yes and No buttons; true for Yes.
     virtual bool AskYesNo(const QString& title, const QString& text) = 0;
     // A one-line input box preset with `preset`; the empty text when cancelled.

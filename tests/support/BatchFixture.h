@@ -4,9 +4,24 @@
 #include "convert/BatchConversion.h"
 #include "convert/BatchInterfaces.h"
 #include "platform/ApplicationError.h"
+#include "platform/PathUtils.h"
 
 #include <QList>
 #include <QStringList>
+
+// The closing message's headings of its lists of files.
+inline const QString NotConvertedHeading = QStringLiteral("These files could not be converted:\n");
+inline const QString WithProblemHeading = QStringLiteral("These files were converted, with a problem:\n");
+
+// A file as the closing message lists it: its name, its folder and the reason, and sox's own
+// line beneath when the reason was one of sox's.
+inline QString ListedFile(const QString& path, const QString& reason, const QString& soxLine = QString())
+{
+    QString line = FileNameOfPath(path) + QStringLiteral(" (in ") + FolderOfPath(path) + QStringLiteral("): ") + reason;
+    if (!soxLine.isEmpty())
+        line += QStringLiteral("\n    sox said: ") + soxLine;
+    return line;
+}
 
 // The window's choices as plain values, for driving the batch without a window.
 struct ListedControls : BatchControls {

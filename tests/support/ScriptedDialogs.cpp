@@ -2,30 +2,35 @@
 
 void ScriptedDialogs::ShowMessage(const QString& title, const QString& text, Icon icon)
 {
-    shown.append({Kind::Message, title, text, icon, {}});
+    shown.append({Kind::Message, title, text, icon, {}, {}});
+}
+
+void ScriptedDialogs::ShowReport(const QString& title, const QString& text, const QString& details, Icon icon)
+{
+    shown.append({Kind::Message, title, text, icon, {}, details});
 }
 
 bool ScriptedDialogs::AskYesNo(const QString& title, const QString& text)
 {
-    shown.append({Kind::Question, title, text, Icon::None, {}});
+    shown.append({Kind::Question, title, text, Icon::None, {}, {}});
     return !yesNoAnswers.isEmpty() && yesNoAnswers.takeFirst();
 }
 
 QString ScriptedDialogs::InputBox(const QString& title, const QString& prompt, const QString& preset)
 {
-    shown.append({Kind::Input, title, prompt, Icon::None, preset});
+    shown.append({Kind::Input, title, prompt, Icon::None, preset, {}});
     return inputAnswers.isEmpty() ? QString() : inputAnswers.takeFirst();
 }
 
 QStringList ScriptedDialogs::OpenFiles(const QString& title, const QString& filter)
 {
-    shown.append({Kind::OpenFiles, title, {}, Icon::None, filter});
+    shown.append({Kind::OpenFiles, title, {}, Icon::None, filter, {}});
     return openFilesAnswers.isEmpty() ? QStringList() : openFilesAnswers.takeFirst();
 }
 
 QString ScriptedDialogs::BrowseForFolder(const QString& title, const QString& start)
 {
-    shown.append({Kind::BrowseForFolder, title, {}, Icon::None, start});
+    shown.append({Kind::BrowseForFolder, title, {}, Icon::None, start, {}});
     return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
 }
 
@@ -34,6 +39,6 @@ QStringList ScriptedDialogs::MessageTexts() const
     QStringList texts;
     for (const Shown& entry : shown)
         if (entry.kind == Kind::Message)
-            texts.append(entry.text);
+            texts.append(entry.details.isEmpty() ? entry.text : entry.text + QStringLiteral("\n\n") + entry.details);
     return texts;
 }

@@ -17,6 +17,7 @@ public:
         QString text;   // message or prompt
         Icon icon = Icon::None;
         QString extra;  // the input box's preset, the open dialog's filter, the browser's start
+        QString details;  // a message's scrolling details
     };
 
     QList<Shown> shown;
@@ -26,11 +27,13 @@ public:
     QStringList folderAnswers;
 
     void ShowMessage(const QString& title, const QString& text, Icon icon) override;
+    void ShowReport(const QString& title, const QString& text, const QString& details, Icon icon) override;
     bool AskYesNo(const QString& title, const QString& text) override;
     QString InputBox(const QString& title, const QString& prompt, const QString& preset) override;
     QStringList OpenFiles(const QString& title, const QString& filter) override;
     QString BrowseForFolder(const QString& title, const QString& start) override;
 
-    // The texts of the message boxes shown so far, in order.
+    // The texts of the message boxes shown so far, in order; a message's details follow its
+    // text after an empty line.
     QStringList MessageTexts() const;
 };

@@ -55,6 +55,18 @@ private:
     QString programFolder_;
 };
 
+// A caption as the window shows it: without the "&" that marks its Alt letter ("&&" shows one "&").
+inline QString WithoutMnemonic(const QString& caption)
+{
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == u'&' && i + 1 < caption.size())
+            ++i;
+        shown += caption.at(i);
+    }
+    return shown;
+}
+
 // Runs the program's event loop as the program does; it must end by itself, as it does once the
 // window is gone. False when it ended with an error or was still running after `limit` ms.
 inline bool EventLoopEndsWithin(int limit)

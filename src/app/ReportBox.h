@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDialog>
+#include <QMessageBox>
+
+// A message box for a report of any length: its icon and its first line, the details in a
+// scrolling area beneath, and OK. However long the details, the box stays within the screen's
+// available height, so OK is always in view.
+class ReportBox : public QDialog {
+    Q_OBJECT
+
+public:
+    ReportBox(const QString& title, const QString& text, const QString& details, QMessageBox::Icon icon,
+              QWidget* owner);
+};

@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FakeTool.h"
+#include "TestEnvironment.h"
+#include "TestWindow.h"
+#include "app/DesktopNotifier.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+// A stand-in for the desktop's notification service and task-bar, on its own connection to the
+// private session bus that the test runs on.
+class StandInDesktop : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    QStringList notifications;
+    QList<QVariantMap> launcherUpdates;
+
+public slots:
+    uint Notify(const QString& appName, uint, const QString&, const QString& summary, const QString&,
+                const QStringList&, const QVariantMap& hints, int)
+    {
+        notifications.append(appName + u'|' + summary + u'|' + hints.value(QStringLiteral("desktop-entry")).toString());
+        return uint(notifications.size());
+    }
+    void LauncherEntryUpdate(const QString& appUri, const QVariantMap& properties)
+    {
+        if (appUri == QStringLiteral("application://com.brevanto.Brevanto.desktop"))
+            launcherUpdates.append(properties);
+    }
+};
+
+class DesktopNotificationTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void withoutAServiceNothingHappens();
+    void aLongBatchThatEndsOutOfSightIsAnnounced();
+
+private:
+    void PutStandInOnTheBus();
+
+    StandInDesktop desktop_;
+};
+
+// The bus has no notification service yet.
+void DesktopNotificationTest::withoutAServiceNothingHappens()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    DesktopNotifier notifier(QStringLiteral("com.brevanto.Brevanto"));
+    QElapsedTimer clock;
+    clock.start();
+    notifier.ShowProgress(0.5);
+    notifier.Notify(QStringLiteral("Done."));
+    notifier.HideProgress();
+    QVERIFY(clock.elapsed() < 1000);
+    QTest::qWait(300);
+}
+
+void DesktopNotificationTest::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        QSKIP("runs on a private session bus: dbus-run-session -- tst_desktop_notification");
+}
+
+void DesktopNotificationTest::PutStandInOnTheBus()
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stand-in"));
+    QVERIFY(bus.isConnected());
+    QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &desktop_,
+                               QDBusConnection::ExportAllSlots));
+    QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    QVERIFY(bus.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                        QStringLiteral("Update"), &desktop_, SLOT(LauncherEntryUpdate(QString, QVariantMap))));
+}
+
+void DesktopNotificationTest::aLongBatchThatEndsOutOfSightIsAnnounced()
+{
+    PutStandInOnTheBus();
+    TestEnvironment environment;
+    const QString bin = environment.Path(QStringLiteral("bin"));
+    const QString delayFile = environment.Path(QStringLiteral("delay"));
+    WriteFakeSox(bin, QStringLiteral("sleep \"$(cat '%1')\"; exec \"$sox\" \"$@\"").arg(delayFile));
+    const PathPrepend path(bin);
+    const QString input = environment.Path(QStringLiteral("in/song.mp3"));
+    MakeMp3(input, {QStringLiteral("0.5"), QStringLiteral("sine"), QStringLiteral("440")});
+    TestWindow window;
+    window.Start();
+    window.Find<QSlider>(QStringLiteral("Slider1"))->setValue(3);
+    window.Find<QLineEdit>(QStringLiteral("Text1"))->setText(environment.Path(QStringLiteral("out/")));
+    window.Find<FileListView>(QStringLiteral("ListView1"))->Append(input);
+
+    // The user works in another window meanwhile.
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    QVERIFY(!window.form->isActiveWindow());
+    auto* start = window.Find<QPushButton>(QStringLiteral("PushButton2"));
+
+    // A short batch ends in silence on the desktop.
+    WriteFile(delayFile, "0");
+    start->click();
+    QTest::qWait(500);
+    QCOMPARE(desktop_.notifications, QStringList());
+
+    // A long one is announced with the closing message's first line; meanwhile the task-bar
+    // entry showed its progress, which goes at the end.
+    WriteFile(delayFile, "10.5");
+    desktop_.launcherUpdates.clear();
+    QElapsedTimer clock;
+    clock.start();
+    start->click();
+    QVERIFY(clock.elapsed() > 10000);
+    QCOMPARE(window.dialogs.MessageTexts(), (QStringList{"Done.", "Done."}));
+    QTRY_COMPARE(desktop_.notifications, QStringList{QStringLiteral("Brevanto|Done.|com.brevanto.Brevanto")});
+    QTRY_VERIFY(!desktop_.launcherUpdates.isEmpty());
+    QTRY_COMPARE(desktop_.launcherUpdates.last().value(QStringLiteral("progress-visible")).toBool(), false);
+    bool progressShown = false;
+    for (const QVariantMap& update : desktop_.launcherUpdates)
+        progressShown = progressShown
+                        || (update.value(QStringLiteral("progress-visible")).toBool()
+                            && update.value(QStringLiteral("progress")).toDouble() > 0);
+    QVERIFY(progressShown);
+}
+
+QTEST_MAIN(DesktopNotificationTest)
+#include "tst_desktop_notification.moc"
