@@ -257,7 +257,7 @@ void BatchWindowTest::escapeStopsTheBatchAndTellsWhatWasDone()
 {
     TestEnvironment environment;
     const QString bin = environment.Path(QStringLiteral("bin"));
-    const QString pidFile = environment.Path(QStringLiteral("sox.pid"));
+    const QString pidFile = environment.FencedToolFile(QStringLiteral("sox.pid"));
     // b.mp3 leaves half a result and hangs until it is ended; a.mp3 converts.
     WriteFakeSox(bin, QStringLiteral("case \"$*\" in *b.mp3*) echo $$ > '%1'; echo half > \"$target\"; exec sleep 30;; esac\n"
                                      "exec \"$sox\" \"$@\"")

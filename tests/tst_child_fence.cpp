@@ -149,7 +149,8 @@ void ChildFenceTest::fileSizeLimitLiesJustAboveTheDecodedAudio()
     QFETCH(QStringList, format);
     TestEnvironment environment;
     const QString input = environment.Path(QStringLiteral("in/song.mp3"));
-    QCOMPARE(RunTool(QStringLiteral("sox"), QStringList{QStringLiteral("-n")} + format
+    // The same noise every run (-R), so that the false frames in it are the same too.
+    QCOMPARE(RunTool(QStringLiteral("sox"), QStringList{QStringLiteral("-R"), QStringLiteral("-n")} + format
                                                 + QStringList{input, QStringLiteral("synth"), QStringLiteral("30"),
                                                               QStringLiteral("pinknoise")}),
              0);

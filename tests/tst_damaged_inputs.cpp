@@ -159,7 +159,8 @@ void DamagedInputsTest::everyDamagedFileIsConvertedOrListedAndNoneIsLost()
         const QString path = folder + file.key();
         if (progress.failures.contains(path)) {
             QVERIFY2(Contents(path) == file.value(), qPrintable(file.key()));
-            QVERIFY2(closing.contains(path + QStringLiteral(" (") + progress.failures.value(path) + u')'),
+            // Each failed file is named with its reason, in plain words or sox's own line beneath.
+            QVERIFY2(closing.contains(ListedFile(path, QString())) && closing.contains(progress.failures.value(path)),
                      qPrintable(file.key()));
             qInfo("%s: %s", qPrintable(file.key()), qPrintable(progress.failures.value(path)));
         } else {

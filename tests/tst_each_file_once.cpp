@@ -284,9 +284,12 @@ void EachFileOnceTest::aKilledBatchRunAgainConvertsEveryFileOnce()
         batch.setWorkingDirectory(environment.Root());
         batch.start(CliProgram(), arguments);
         QVERIFY(batch.waitForStarted());
+        const qint64 pid = batch.processId();
         QTest::qWait(int(whole * (moment + 0.5) / Moments));
-        const QString record = QStringLiteral("/journal-%1-1.jsonl").arg(batch.processId());
-        ::kill(pid_t(batch.processId()), SIGKILL);
+        const QString record = QStringLiteral("/journal-%1-1.jsonl").arg(pid);
+        // A batch that has ended has no process left to kill (and pid 0 would be this test's group).
+        if (batch.state() != QProcess::NotRunning)
+            ::kill(pid_t(pid), SIGKILL);
         batch.waitForFinished();
         // A batch that had run to its end, down to forgetting its record, was not interrupted:
         // the same batch again is a new change.

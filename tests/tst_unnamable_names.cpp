@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "BatchFixture.h"
 #include "CliProcess.h"
 #include "TestEnvironment.h"
 #include "TestWindow.h"
@@ -254,9 +255,10 @@ void UnnamableNamesTest::dryRunRefusesTheName()
     QCOMPARE(process.exitCode(), 1);
     const QByteArray err = process.readAllStandardError();
     QVERIFY2(err.contains("Failed: " + files.invalidPath + " (" + Reason.toUtf8() + ")\n"), err.constData());
-    // One sox run, the look-alike's; the other file's would name it too.
+    // One sox run, the look-alike's, and the comment that names its result; the other file's
+    // would name it too.
     const QList<QByteArray> runs = process.readAllStandardOutput().split('\n');
-    QCOMPARE(runs.size(), 2);
+    QCOMPARE(runs.size(), 3);
     QVERIFY2(runs.first().contains(LookAlike), runs.first().constData());
     QCOMPARE(RawContents(files.lookAlikePath), files.lookAlikeBefore);
 }
@@ -338,7 +340,8 @@ void UnnamableNamesTest::windowConvertsOnlyTheFileItFound()
     window.Find<QPushButton>(QStringLiteral("PushButton2"))->click();
 
     QCOMPARE(window.dialogs.MessageTexts(),
-             QStringList{QStringLiteral("Done.\n\nThese files could not be converted:\n%1 (%2)").arg(invalidText, Reason)});
+             QStringList{QStringLiteral("1 of 2 files were converted.\n\n") + NotConvertedHeading
+                         + ListedFile(invalidText, Reason)});
     files.Verify();
 }
 

@@ -107,7 +107,8 @@ void BatchOutcome::ShowClosingMessage(Dialogs& dialogs, const QString& title, in
         dialogs.ShowMessage(title, summary, Dialogs::Icon::None);
     else
         dialogs.ShowReport(title, summary, Details(),
-                           failures_.isEmpty() && warnings_.isEmpty() ? Dialogs::Icon::None : Dialogs::Icon::Warning);
+                           stopped || !failures_.isEmpty() || !warnings_.isEmpty() ? Dialogs::Icon::Warning
+                                                                                   : Dialogs::Icon::None);
 }
 
 QString BatchOutcome::Section(const QString& heading, const QList<Entry>& entries)

@@ -61,7 +61,7 @@ bool StartsWithMp3Audio(const QString& path)
     // Some encoders leave a little padding or junk before the first frame.
     const qsizetype end = std::min(bytes.size(), start + LeadingJunk);
     for (qsizetype at = start; at < end; ++at)
-        if (const std::optional<Frame> frame = FrameAt(data, bytes.size(), at);
+        if (const std::optional<Mp3FrameHeader> frame = FrameAt(data, bytes.size(), at);
             frame && FrameAt(data, bytes.size(), at + frame->bytes))
             return true;
     return false;
