@@ -13,7 +13,6 @@ private slots:
     void pathTexts();
     void fileAndFolderTests();
     void deleteFileQuietIsSilentAndRemovesReadOnlyFiles();
-    void fsoCopyFileOverwritesAndSwallowsFailures();
     void desktopFolderPathEndsInASeparator();
 };
 
@@ -87,20 +86,6 @@ void PathUtilsTest::deleteFileQuietIsSilentAndRemovesReadOnlyFiles()
     QDir().mkpath(folder);
     DeleteFileQuiet(folder);
     QVERIFY(QFileInfo(folder).isDir());
-}
-
-void PathUtilsTest::fsoCopyFileOverwritesAndSwallowsFailures()
-{
-    TestEnvironment environment;
-    const QString source = environment.Path(QStringLiteral("source"));
-    const QString target = environment.Path(QStringLiteral("target"));
-    WriteFile(source, "new");
-    WriteFile(target, "old, and longer");
-    FsoCopyFile(source, target);
-    QCOMPARE(Contents(target), QByteArray("new"));
-    FsoCopyFile(environment.Path(QStringLiteral("missing")), target);
-    FsoCopyFile(source, environment.Path(QStringLiteral("no-folder")) + QStringLiteral("/deeper/target"));
-    QCOMPARE(Contents(target), QByteArray("new"));
 }
 
 void PathUtilsTest::desktopFolderPathEndsInASeparator()

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 // By the name's exact bytes: QFileInfo reads a name that is not UTF-8 as another file's.
@@ -74,31 +73,6 @@ void FsoDeleteFile(const QString& path)
     file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
     if (!file.remove())
         throw ApplicationError(ErrorText::PermissionDenied);
-}
-
-void FsoCopyFile(const QString& source, const QString& target)
-{
-    // The target is replaced in one step once the whole copy is written, so a failed copy
-    // never leaves a half-written target behind.
-    QFile in(source);
-    if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly))
-        return;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    constexpr qint64 chunk = 1 << 20;
-    while (!in.atEnd()) {
-        const QByteArray bytes = in.read(chunk);
-        if (bytes.isEmpty() && in.error() != QFileDevice::NoError) {
-            out.cancelWriting();
-            return;
-        }
-        if (out.write(bytes) != bytes.size()) {
-            out.cancelWriting();
-            return;
-        }
-    }
-    out.commit();
 }
 
 QString AbsolutePath(const QString& path)

@@ -19,6 +19,5 @@ QString AbsolutePath(const QString& path);
 
 void DeleteFileQuiet(const QString& path);
 void FsoDeleteFile(const QString& path);
-void FsoCopyFile(const QString& source, const QString& target);
 
 QString DesktopFolderPath();
