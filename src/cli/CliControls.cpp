@@ -8,7 +8,14 @@ int CliControls::BitrateIndex() const
     return int(BitrateEntries.indexOf(choices_.bitrateEntry));
 }
 
-QString CliControls::FileText(int index) const
+QString CliControls::OutputFolderTextFor(int index) const
+{
+    if (!choices_.keepFolders)
+        return OutputFolderText();
+    return OutputFolderText() + File(index).subfolder;
+}
+
+const FileToConvert& CliControls::File(int index) const
 {
     if (index < 1 || index > files_.size())
         throw ApplicationError(ErrorText::SubscriptOutOfRange);

@@ -68,7 +68,7 @@ void FileConversion::ReadChoicesAndNames(BatchControls& controls)
     bool besideOriginal = false;
     procedure.Line(118, [&] {
         besideOriginal = !controls.SaveToFolderSelected();
-        resultFolder_ = ResultFolder(inputPath_, !besideOriginal, controls.OutputFolderText());
+        resultFolder_ = ResultFolder(inputPath_, !besideOriginal, controls.OutputFolderTextFor(listIndex_));
         outputPath_ = OutputPath(resultFolder_, inputPath_);
     });
     procedure.Line(120, [&] {
