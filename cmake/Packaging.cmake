@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package that `cpack -G DEB` builds from the installed files. Its Depends are the
 # libraries the programs link, found by dpkg-shlibdeps, and the tools a batch runs.
 set(CPACK_GENERATOR DEB)

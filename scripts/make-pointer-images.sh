@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the program's own images: the hand shown over buttons (HAND-M.CUR, a cursor whose hot
 # spot is the fingertip), the cursor shown while an entry of the file list is
 # dragged (drag.ico) and the window's icon (brevanto.png: a raised bass and a raised treble

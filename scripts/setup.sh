@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the build, the program and the tests need when it is missing, then
 # configures and builds into build/. Run by run.sh and test.sh.
 set -e
