@@ -2,7 +2,7 @@
 #include "CliProcess.h"
 #include "TestEnvironment.h"
 #include "app/WindowCommandLine.h"
-#include "platform/ChildFence.h"
+#include "platform/CommandLineTexts.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -112,10 +112,10 @@ void InstallTest::installedTreeServesTheDesktop()
     QCOMPARE(Run(QStringLiteral("file"), {"-b", root.filePath(QStringLiteral("share/brevanto/HAND-M.CUR"))}, &output), 0);
     QVERIFY2(output.startsWith(QStringLiteral("MS Windows cursor resource")), qPrintable(output));
     QCOMPARE(Run(window.filePath(), {"--version"}, &output), 0);
-    QCOMPARE(output, QStringLiteral("brevanto " BREVANTO_VERSION "\n") + FileFenceLine() + u'\n');
+    QCOMPARE(output, VersionText(QStringLiteral("brevanto")));
     const QString cli = root.filePath(QStringLiteral("bin/brevanto-cli"));
     QCOMPARE(Run(cli, {"--version"}, &output), 0);
-    QCOMPARE(output, QStringLiteral("brevanto-cli " BREVANTO_VERSION "\n") + FileFenceLine() + u'\n');
+    QCOMPARE(output, VersionText(QStringLiteral("brevanto-cli")));
     for (const char* completion : {"bash-completion/completions/brevanto-cli", "zsh/vendor-completions/_brevanto-cli",
                                    "fish/vendor_completions.d/brevanto-cli.fish"})
         QVERIFY2(QFileInfo::exists(root.filePath(QStringLiteral("share/") + QLatin1String(completion))), completion);
@@ -143,7 +143,7 @@ void InstallTest::debianPackageDependsOnTheToolsAndRuns()
     const QString root = environment.Path(QStringLiteral("root"));
     QCOMPARE(Run(QStringLiteral("dpkg-deb"), {"-x", package, root}, &output), 0);
     QCOMPARE(Run(root + QStringLiteral("/usr/bin/brevanto-cli"), {"--version"}, &output), 0);
-    QCOMPARE(output, QStringLiteral("brevanto-cli " BREVANTO_VERSION "\n") + FileFenceLine() + u'\n');
+    QCOMPARE(output, VersionText(QStringLiteral("brevanto-cli")));
     QVERIFY(QFileInfo::exists(root + QStringLiteral("/usr/share/applications/") + DesktopId + QStringLiteral(".desktop")));
     QCOMPARE(QFileInfo(root + QStringLiteral("/usr/bin/brevanto")).symLinkTarget(), root + QStringLiteral("/usr/libexec/brevanto/brevanto"));
     // Debian wants a package's changelog beside it, its latest entry naming the package's version.
