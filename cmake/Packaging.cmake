@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package that `cpack -G DEB` builds from the installed files. Its Depends are the
 # libraries the programs link, found by dpkg-shlibdeps, and the tools a batch runs.
 set(CPACK_GENERATOR DEB)
@@ -18,4 +19,6 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${BREVANTO_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "sox, libsox-fmt-mp3, ffmpeg")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")
+set(CPACK_BREVANTO_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/PackageTimes.cmake)
 include(CPack)

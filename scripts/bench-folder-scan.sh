@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times the folder walk on a tree of 1,000 folders holding 10,000 files, as the folder scan
 # and drops do it. Builds into build-bench/ unless a build folder is given.
 set -e

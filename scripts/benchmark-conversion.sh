@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Converts twenty 30-second MP3s with bass 25 and treble -5 through the conversion engine one
 # file at a time, through the engine with its default number of files at once (one for each
 # core), and as one sox call per file with the same effects in a plain shell loop (the floor),

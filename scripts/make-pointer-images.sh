@@ -1,6 +1,7 @@
 #!/bin/sh
-# Draws the program's own images: the hand shown over buttons (HAND-M.CUR, a PNG image,
-# which the program loads by content), the cursor shown while an entry of the file list is
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Draws the program's own images: the hand shown over buttons (HAND-M.CUR, a cursor whose hot
+# spot is the fingertip), the cursor shown while an entry of the file list is
 # dragged (drag.ico) and the window's icon (brevanto.png: a raised bass and a raised treble
 # curve), and the desktop's icons in resources/icons from the same drawing as a vector. Run it
 # when the drawings change; the results are committed under resources/.
@@ -13,7 +14,9 @@ convert -size 32x32 xc:none -stroke black -strokewidth 1 -fill white \
   -draw "roundrectangle 22,11 26,21 2,2" \
   -draw "path 'M 10,14 L 5,11 L 3,13 L 10,24 L 12,30 L 25,30 L 27,21 L 26,17 L 10,17 Z'" \
   -fill white -stroke none -draw "rectangle 11,15 25,19" \
-  "png:$out/HAND-M.CUR"
+  "png:$out/hand.png"
+"$(dirname "$0")/png-to-cur.py" "$out/hand.png" "$out/HAND-M.CUR" 12 1
+rm "$out/hand.png"
 convert -size 32x32 xc:none -stroke black -strokewidth 1 -fill white \
   -draw "path 'M 16,1 L 22,8 L 18,8 L 18,24 L 22,24 L 16,31 L 10,24 L 14,24 L 14,8 L 10,8 Z'" \
   "ico:$out/drag.ico"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Photographs the window for the README: runs the built program on a virtual display with
 # settings of its own, and crops the screen to the window.
 # Usage: scripts/screenshot.sh [build folder]   (default: build)

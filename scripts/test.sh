@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Brevanto (installing what is missing) and runs every test.
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -1,4 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AudioCompare.h"
+#include "AudioProbe.h"
 #include "BatchFixture.h"
 #include "CliProcess.h"
 #include "FakeTool.h"
@@ -9,12 +11,16 @@
 #include "convert/ToolDeployment.h"
 #include "platform/AddFolder.h"
 #include "platform/ChildFence.h"
+#include "platform/CommandLineTexts.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -137,6 +143,9 @@ private slots:
     void interruptLeavesInputsUntouched();
     void missingToolsGetTheWindowsMessage();
     void runsWithoutDisplayOrDisplayLibraries();
+    void keepFoldersMirrorsEachFolderGiven();
+    void skipExistingLeavesFinishedResults();
+    void jsonSummaryNamesEveryFile();
 };
 
 void CliTest::usageErrorsSayWhatIsWrong_data()
@@ -172,6 +181,13 @@ void CliTest::usageErrorsSayWhatIsWrong_data()
                              << "--jobs takes a whole number of files from 1 up, not \"0\"";
     QTest::newRow("unknown option") << QStringList{"--bass", "3", "--output", "out", "--bogus", file}
                                     << "Unknown option 'bogus'.";
+    QTest::newRow("--help-all, which is not offered") << QStringList{"--help-all"} << "Unknown option 'help-all'.";
+    QTest::newRow("kept folders in place") << QStringList{"--bass", "3", "--in-place", "--keep-folders", file}
+                                           << "--keep-folders needs --output DIR, not --in-place";
+    QTest::newRow("skipping in place") << QStringList{"--bass", "3", "--in-place", "--skip-existing", file}
+                                       << "--skip-existing needs --output DIR, not --in-place";
+    QTest::newRow("JSON of a dry run") << QStringList{"--bass", "3", "--output", "out", "--dry-run", "--json", file}
+                                       << "--json and --dry-run exclude each other; a dry run prints command lines";
 }
 
 void CliTest::usageErrorsSayWhatIsWrong()
@@ -184,7 +200,8 @@ void CliTest::usageErrorsSayWhatIsWrong()
 
     const CliResult result = RunCli(arguments, environment.Root());
     QCOMPARE(result.exitCode, 2);
-    QCOMPARE(result.err, QStringLiteral("brevanto-cli: ") + message + u'\n');
+    QCOMPARE(result.err, QStringLiteral("brevanto-cli: ") + message +
+                             QStringLiteral("\nTry 'brevanto-cli --help' for more information.\n"));
     QCOMPARE(result.out, QString());
     QCOMPARE(Tree(environment.Root()), before);
 }
@@ -460,12 +477,15 @@ void CliTest::runsWithoutDisplayOrDisplayLibraries()
     MakeInputs(environment);
     const CliResult version = RunCli({"--version"}, environment.Root(), {}, WithoutDisplay());
     QCOMPARE(version.exitCode, 0);
-    QCOMPARE(version.out, QStringLiteral("brevanto-cli " BREVANTO_VERSION "\n") + FileFenceLine() + u'\n');
+    QCOMPARE(version.out, VersionText(QStringLiteral("brevanto-cli")));
+    QVERIFY2(version.out.startsWith(QStringLiteral("brevanto-cli " BREVANTO_VERSION "\n") + FileFenceLine() + u'\n'), qPrintable(version.out));
+    QVERIFY2(version.out.contains(QStringLiteral("\nLicense GPL-3.0-or-later: ")), qPrintable(version.out));
     const CliResult help = RunCli({"--help"}, environment.Root(), {}, WithoutDisplay());
     QCOMPARE(help.exitCode, 0);
-    for (const char* option : {"--bass", "--treble", "--bitrate", "--output", "--in-place", "--extension",
-                                  "--files-from", "--dry-run", "--quiet"})
+    for (const char* option : {"--bass", "--treble", "--bitrate", "--output", "--in-place", "--keep-folders", "--skip-existing",
+                               "--extension", "--files-from", "--dry-run", "--quiet", "--json"})
         QVERIFY2(help.out.contains(QLatin1String(option)), option);
+    QVERIFY2(!help.out.contains(QStringLiteral("--help-all")), qPrintable(help.out));
 
     const CliResult run = RunCli({"--bass", "5", "--output", "out", "in/a.mp3"}, environment.Root(), {}, WithoutDisplay());
     QCOMPARE(run.exitCode, 0);
@@ -476,6 +496,107 @@ void CliTest::runsWithoutDisplayOrDisplayLibraries()
     QVERIFY2(libraries.contains(QStringLiteral("libQt6Core")), qPrintable(libraries));
     QVERIFY2(!libraries.contains(QStringLiteral("libQt6Gui")), qPrintable(libraries));
     QVERIFY2(!libraries.contains(QStringLiteral("libQt6Widgets")), qPrintable(libraries));
+}
+
+void CliTest::keepFoldersMirrorsEachFolderGiven()
+{
+    TestEnvironment environment;
+    // Two files of one name in two folders of the tree, told apart by their bit rates.
+    MakeMp3(environment.Path(QStringLiteral("music/live/song.mp3")), {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("200")}, 96);
+    MakeMp3(environment.Path(QStringLiteral("music/studio/2019/song.mp3")), {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("300")}, 192);
+    MakeMp3(environment.Path(QStringLiteral("music/top.mp3")), {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("400")}, 64);
+    MakeMp3(environment.Path(QStringLiteral("loose/single.mp3")), {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("500")}, 128);
+    QDir().mkpath(environment.Path(QStringLiteral("out")));
+    const QMap<QString, QByteArray> inputs = Tree(environment.Path(QStringLiteral("music")));
+
+    const CliResult result = RunCli({"--bass", "5", "--keep-folders", "--output", "out", "music", "loose/single.mp3"},
+                                    environment.Root());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QStringLiteral("Converted: 4 of 4, failed: 0, with problems: 0\n"));
+    const QString out = environment.Path(QStringLiteral("out/"));
+    QCOMPARE(Tree(out).keys(), (QStringList{"live/song.mp3", "single.mp3", "studio/2019/song.mp3", "top.mp3"}));
+    QCOMPARE(Mp3KilobitRate(out + QStringLiteral("live/song.mp3")), 96);
+    QCOMPARE(Mp3KilobitRate(out + QStringLiteral("studio/2019/song.mp3")), 192);
+    QCOMPARE(Mp3KilobitRate(out + QStringLiteral("top.mp3")), 64);
+    QCOMPARE(Mp3KilobitRate(out + QStringLiteral("single.mp3")), 128);
+    QCOMPARE(Tree(environment.Path(QStringLiteral("music"))), inputs);
+}
+
+void CliTest::skipExistingLeavesFinishedResults()
+{
+    TestEnvironment environment;
+    MakeInputs(environment);
+    const QStringList arguments{"--bass", "4", "--skip-existing", "--output", "out", "in"};
+    const CliResult first = RunCli(arguments, environment.Root());
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(first.out, QStringLiteral("Converted: 3 of 3, failed: 0, with problems: 0\n"));
+    const QString out = environment.Path(QStringLiteral("out/"));
+    const QMap<QString, QByteArray> results = Tree(out);
+    QCOMPARE(results.keys(), (QStringList{"a.mp3", "b.mp3", "c.mp3"}));
+
+    const auto skippedLine = [&](const QString& input, const QString& name) {
+        return QStringLiteral("Skipped: ") + environment.Path(input) + QStringLiteral(" (its result ") + out + name +
+               QStringLiteral(" already exists)\n");
+    };
+    const CliResult second = RunCli(arguments, environment.Root());
+    QCOMPARE(second.exitCode, 0);
+    QCOMPARE(second.err, QString());
+    QCOMPARE(second.out, QStringLiteral("Converted: 0 of 3, failed: 0, with problems: 0, not converted again: 3\n") +
+                             skippedLine(QStringLiteral("in/a.mp3"), QStringLiteral("a.mp3")) +
+                             skippedLine(QStringLiteral("in/b.mp3"), QStringLiteral("b.mp3")) +
+                             skippedLine(QStringLiteral("in/sub/c.mp3"), QStringLiteral("c.mp3")));
+    QCOMPARE(Tree(out), results);
+
+    // A result that is gone is made again; the others stay as they were.
+    QVERIFY(QFile::remove(out + QStringLiteral("b.mp3")));
+    const CliResult third = RunCli(arguments, environment.Root());
+    QCOMPARE(third.exitCode, 0);
+    QCOMPARE(third.err, QStringLiteral("[1/1] b.mp3\n"));
+    QCOMPARE(third.out, QStringLiteral("Converted: 1 of 3, failed: 0, with problems: 0, not converted again: 2\n") +
+                            skippedLine(QStringLiteral("in/a.mp3"), QStringLiteral("a.mp3")) +
+                            skippedLine(QStringLiteral("in/sub/c.mp3"), QStringLiteral("c.mp3")));
+    QCOMPARE(Tree(out), results);
+}
+
+void CliTest::jsonSummaryNamesEveryFile()
+{
+    TestEnvironment environment;
+    MakeInputs(environment);
+    const QString out = environment.Path(QStringLiteral("out/"));
+    WriteFile(out + QStringLiteral("b.mp3"), "an earlier result\n");
+    const QString good = environment.Path(QStringLiteral("in/a.mp3"));
+    const QString done = environment.Path(QStringLiteral("in/b.mp3"));
+    const QString bad = environment.Path(QStringLiteral("in/notes.txt"));
+
+    const CliResult result = RunCli({"--json", "--quiet", "--jobs", "1", "--bass", "4", "--skip-existing", "--output", "out",
+                                     good, done, bad}, environment.Root());
+    QCOMPARE(result.exitCode, 1);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(result.out.toUtf8(), &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString() + u'\n' + result.out));
+    QVERIFY2(result.out.endsWith(QStringLiteral("}\n")) && result.out.count(u'\n') == 1, qPrintable(result.out));
+    const QJsonObject summary = document.object();
+    QCOMPARE(summary.value(QStringLiteral("total")).toInt(), 3);
+    QCOMPARE(summary.value(QStringLiteral("converted")).toInt(), 1);
+    QCOMPARE(summary.value(QStringLiteral("failed")).toInt(), 1);
+    QCOMPARE(summary.value(QStringLiteral("problems")).toInt(), 0);
+    QCOMPARE(summary.value(QStringLiteral("skipped")).toInt(), 1);
+
+    QMap<QString, QJsonObject> files;
+    for (const QJsonValue& file : summary.value(QStringLiteral("files")).toArray())
+        files.insert(file.toObject().value(QStringLiteral("path")).toString(), file.toObject());
+    QCOMPARE(files.keys(), (QStringList{good, done, bad}));
+    QCOMPARE(files.value(good).value(QStringLiteral("outcome")).toString(), QStringLiteral("converted"));
+    QCOMPARE(files.value(good).value(QStringLiteral("reasons")).toArray(), QJsonArray());
+    QCOMPARE(files.value(done).value(QStringLiteral("outcome")).toString(), QStringLiteral("skipped"));
+    QCOMPARE(files.value(done).value(QStringLiteral("reasons")).toArray(),
+             QJsonArray{QStringLiteral("its result ") + out + QStringLiteral("b.mp3 already exists")});
+    QCOMPARE(files.value(bad).value(QStringLiteral("outcome")).toString(), QStringLiteral("failed"));
+    // The reason is the one the quiet progress gives.
+    const QJsonArray reasons = files.value(bad).value(QStringLiteral("reasons")).toArray();
+    QCOMPARE(reasons.size(), 1);
+    QCOMPARE(result.err, QStringLiteral("Failed: ") + bad + QStringLiteral(" (") + reasons.at(0).toString() + QStringLiteral(")\n"));
+    QCOMPARE(Contents(out + QStringLiteral("b.mp3")), QByteArray("an earlier result\n"));
 }
 
 QTEST_GUILESS_MAIN(CliTest)

@@ -1,12 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliProcess.h"
 #include "TestEnvironment.h"
 #include "app/WindowCommandLine.h"
-#include "platform/ChildFence.h"
+#include "platform/CommandLineTexts.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -41,7 +46,28 @@ class InstallTest : public QObject {
 private slots:
     void installedTreeServesTheDesktop();
     void debianPackageDependsOnTheToolsAndRuns();
+    void packageIsTheSameForOneCommit();
 };
+
+namespace {
+// Builds the Debian package into `folder` with the build's own times; its path, or empty.
+QString BuildPackage(const QString& folder, QString* output)
+{
+    QProcess cpack;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("SOURCE_DATE_EPOCH"));
+    cpack.setProcessEnvironment(environment);
+    cpack.setProcessChannelMode(QProcess::MergedChannels);
+    cpack.start(QStringLiteral(BREVANTO_CPACK), {"-G", "DEB", "-B", folder, "--config", BREVANTO_BUILD_DIR "/CPackConfig.cmake"});
+    if (!cpack.waitForFinished(300000))
+        return {};
+    *output = QString::fromLocal8Bit(cpack.readAll());
+    const QStringList built = QDir(folder).entryList({QStringLiteral("*.deb")}, QDir::Files);
+    if (cpack.exitStatus() != QProcess::NormalExit || cpack.exitCode() != 0 || built.size() != 1)
+        return {};
+    return folder + u'/' + built.constFirst();
+}
+}  // namespace
 
 void InstallTest::installedTreeServesTheDesktop()
 {
@@ -73,17 +99,27 @@ void InstallTest::installedTreeServesTheDesktop()
         QVERIFY2(output.contains(QStringLiteral("Brevanto " BREVANTO_VERSION)), qPrintable(page));
     }
 
-    // The window program is reached through bin/ and runs in the folder that holds its files.
+    // The window program is reached through bin/ and runs in a folder of its own, where links
+    // lead to the files it looks up there, kept with the data.
     const QFileInfo window(root.filePath(QStringLiteral("bin/brevanto")));
-    QCOMPARE(window.canonicalFilePath(), QFileInfo(root.filePath(QStringLiteral("lib/brevanto/brevanto"))).canonicalFilePath());
-    for (const char* file : {"HAND-M.CUR", "drag.ico", "Samples/Drum Beat.mp3"})
-        QVERIFY2(QFileInfo::exists(root.filePath(QStringLiteral("lib/brevanto/") + QLatin1String(file))), file);
+    QCOMPARE(window.canonicalFilePath(), QFileInfo(root.filePath(QStringLiteral("libexec/brevanto/brevanto"))).canonicalFilePath());
+    for (const char* file : {"HAND-M.CUR", "drag.ico", "brevanto.png", "Samples"}) {
+        const QFileInfo link(root.filePath(QStringLiteral("libexec/brevanto/") + QLatin1String(file)));
+        QVERIFY2(link.isSymLink(), file);
+        QCOMPARE(link.canonicalFilePath(), QFileInfo(root.filePath(QStringLiteral("share/brevanto/") + QLatin1String(file))).canonicalFilePath());
+    }
+    QVERIFY(QFileInfo::exists(root.filePath(QStringLiteral("libexec/brevanto/Samples/Drum Beat.mp3"))));
+    QCOMPARE(Run(QStringLiteral("file"), {"-b", root.filePath(QStringLiteral("share/brevanto/HAND-M.CUR"))}, &output), 0);
+    QVERIFY2(output.startsWith(QStringLiteral("MS Windows cursor resource")), qPrintable(output));
     QCOMPARE(Run(window.filePath(), {"--version"}, &output), 0);
-    QCOMPARE(output, QStringLiteral("brevanto " BREVANTO_VERSION "\n") + FileFenceLine() + u'\n');
+    QCOMPARE(output, VersionText(QStringLiteral("brevanto")));
     const QString cli = root.filePath(QStringLiteral("bin/brevanto-cli"));
     QCOMPARE(Run(cli, {"--version"}, &output), 0);
-    QCOMPARE(output, QStringLiteral("brevanto-cli " BREVANTO_VERSION "\n") + FileFenceLine() + u'\n');
-    const QString sample = root.filePath(QStringLiteral("lib/brevanto/Samples/Drum Beat.mp3"));
+    QCOMPARE(output, VersionText(QStringLiteral("brevanto-cli")));
+    for (const char* completion : {"bash-completion/completions/brevanto-cli", "zsh/vendor-completions/_brevanto-cli",
+                                   "fish/vendor_completions.d/brevanto-cli.fish"})
+        QVERIFY2(QFileInfo::exists(root.filePath(QStringLiteral("share/") + QLatin1String(completion))), completion);
+    const QString sample = root.filePath(QStringLiteral("share/brevanto/Samples/Drum Beat.mp3"));
     const QString out = environment.Path(QStringLiteral("out/"));
     QCOMPARE(Run(cli, {"--bass", "6", "--quiet", "--output", out, sample}, &output), 0);
     QVERIFY(QFileInfo(out + QStringLiteral("Drum Beat.mp3")).size() > 0);
@@ -92,13 +128,9 @@ void InstallTest::installedTreeServesTheDesktop()
 void InstallTest::debianPackageDependsOnTheToolsAndRuns()
 {
     TestEnvironment environment;
-    const QString packages = environment.Path(QStringLiteral("packages"));
     QString output;
-    QVERIFY2(Run(QStringLiteral(BREVANTO_CPACK), {"-G", "DEB", "-B", packages, "--config", BREVANTO_BUILD_DIR "/CPackConfig.cmake"}, &output) == 0,
-             qPrintable(output));
-    const QStringList built = QDir(packages).entryList({QStringLiteral("*.deb")}, QDir::Files);
-    QCOMPARE(built.size(), 1);
-    const QString package = packages + u'/' + built.constFirst();
+    const QString package = BuildPackage(environment.Path(QStringLiteral("packages")), &output);
+    QVERIFY2(!package.isEmpty(), qPrintable(output));
 
     QCOMPARE(Run(QStringLiteral("dpkg-deb"), {"-f", package, "Depends"}, &output), 0);
     const QStringList depends = output.trimmed().split(QStringLiteral(", "));
@@ -111,12 +143,51 @@ void InstallTest::debianPackageDependsOnTheToolsAndRuns()
     const QString root = environment.Path(QStringLiteral("root"));
     QCOMPARE(Run(QStringLiteral("dpkg-deb"), {"-x", package, root}, &output), 0);
     QCOMPARE(Run(root + QStringLiteral("/usr/bin/brevanto-cli"), {"--version"}, &output), 0);
-    QCOMPARE(output, QStringLiteral("brevanto-cli " BREVANTO_VERSION "\n") + FileFenceLine() + u'\n');
+    QCOMPARE(output, VersionText(QStringLiteral("brevanto-cli")));
     QVERIFY(QFileInfo::exists(root + QStringLiteral("/usr/share/applications/") + DesktopId + QStringLiteral(".desktop")));
-    QCOMPARE(QFileInfo(root + QStringLiteral("/usr/bin/brevanto")).symLinkTarget(), root + QStringLiteral("/usr/lib/brevanto/brevanto"));
+    QCOMPARE(QFileInfo(root + QStringLiteral("/usr/bin/brevanto")).symLinkTarget(), root + QStringLiteral("/usr/libexec/brevanto/brevanto"));
     // Debian wants a package's changelog beside it, its latest entry naming the package's version.
     QCOMPARE(Run(QStringLiteral("gzip"), {"-dc", root + QStringLiteral("/usr/share/doc/brevanto/changelog.gz")}, &output), 0);
     QCOMPARE(output.section(u'\n', 0, 0), QStringLiteral("brevanto (" BREVANTO_VERSION ") stable; urgency=medium"));
+    // The licence, as Debian reads it.
+    const QString copyright = QString::fromUtf8(Contents(root + QStringLiteral("/usr/share/doc/brevanto/copyright")));
+    QVERIFY2(copyright.startsWith(QStringLiteral("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")), qPrintable(copyright));
+    QVERIFY2(copyright.contains(QStringLiteral("\nFiles: *\nCopyright: 2026 Quillane\nLicense: GPL-3.0-or-later\n")), qPrintable(copyright));
+    QVERIFY(Contents(QStringLiteral(BREVANTO_SOURCE_DIR "/LICENSE")).contains("\nSPDX-License-Identifier: GPL-3.0-or-later\n"));
+    QVERIFY(Contents(QStringLiteral(BREVANTO_SOURCE_DIR "/LICENSE")).contains(Contents(QStringLiteral("/usr/share/common-licenses/GPL-3"))));
+
+    // Debian's own checks find nothing to warn of.
+    if (QStandardPaths::findExecutable(QStringLiteral("lintian")).isEmpty())
+        QSKIP("lintian is not installed");
+    QCOMPARE(Run(QStringLiteral("lintian"), {"--tag-display-limit", "0", "--fail-on", "error,warning", package}, &output), 0);
+    static const QRegularExpression tag(QStringLiteral("^[EW]: "), QRegularExpression::MultilineOption);
+    QVERIFY2(!output.contains(tag), qPrintable(output));
+}
+
+void InstallTest::packageIsTheSameForOneCommit()
+{
+    TestEnvironment environment;
+    QString output;
+    const QString first = BuildPackage(environment.Path(QStringLiteral("first")), &output);
+    QVERIFY2(!first.isEmpty(), qPrintable(output));
+    // A second later, so that every time the build takes itself would differ.
+    QTest::qWait(1100);
+    const QString second = BuildPackage(environment.Path(QStringLiteral("second")), &output);
+    QVERIFY2(!second.isEmpty(), qPrintable(output));
+    QCOMPARE(QCryptographicHash::hash(Contents(second), QCryptographicHash::Sha256).toHex(),
+             QCryptographicHash::hash(Contents(first), QCryptographicHash::Sha256).toHex());
+
+    // Its times are the commit's.
+    QCOMPARE(Run(QStringLiteral("git"), {"-C", BREVANTO_SOURCE_DIR, "log", "-1", "--format=%ct"}, &output), 0);
+    const qint64 commitTime = output.trimmed().toLongLong();
+    QCOMPARE(Run(QStringLiteral("sh"), {"-c", "dpkg-deb --fsys-tarfile \"$1\" | tar -tv --full-time", "sh", first}, &output), 0);
+    static const QRegularExpression time(QStringLiteral(" (\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d) "));
+    int entries = 0;
+    for (const QRegularExpressionMatch& match : time.globalMatch(output)) {
+        ++entries;
+        QCOMPARE(QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss")).toSecsSinceEpoch(), commitTime);
+    }
+    QVERIFY2(entries > 20, qPrintable(output));
 }
 
 QTEST_GUILESS_MAIN(InstallTest)

@@ -291,7 +291,8 @@ void UnnamableNamesTest::optionsNamingAnotherFileAreRefused()
 
     QCOMPARE(process.exitCode(), 2);
     QCOMPARE(process.readAllStandardError(),
-             QStringLiteral("brevanto-cli: the name given to --%1 is not valid UTF-8; rename it and try again\n")
+             QStringLiteral("brevanto-cli: the name given to --%1 is not valid UTF-8; rename it and try again\n"
+                            "Try 'brevanto-cli --help' for more information.\n")
                  .arg(option)
                  .toUtf8());
     QCOMPARE(RawNames(files.folder + "/out\xef\xbf\xbd"), QList<QByteArray>());

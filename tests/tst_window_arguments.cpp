@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FolderTree.h"
 #include "TestEnvironment.h"
 #include "TestWindow.h"
 #include "app/WindowCommandLine.h"
 #include "platform/ChildFence.h"
+#include "platform/CommandLineTexts.h"
 
 #include <QDir>
 #include <QProcess>
@@ -17,8 +19,8 @@ QProcessEnvironment WithoutDisplay()
     return environment;
 }
 
-// Runs the built window program with `arguments` and no display; its exit code and output.
-int RunWindowProgram(const QStringList& arguments, QString* output)
+// Runs the built window program with `arguments` and no display; its exit code, output and errors.
+int RunWindowProgram(const QStringList& arguments, QString* output, QString* errors = nullptr)
 {
     QProcess process;
     process.setProcessEnvironment(WithoutDisplay());
@@ -26,6 +28,8 @@ int RunWindowProgram(const QStringList& arguments, QString* output)
     if (!process.waitForFinished(20000))
         return -1;
     *output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    if (errors)
+        *errors = QString::fromLocal8Bit(process.readAllStandardError());
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 }  // namespace
@@ -72,9 +76,16 @@ void WindowArgumentsTest::helpAndVersionNeedNoWindow()
 {
     QString output;
     QCOMPARE(RunWindowProgram({QStringLiteral("--version")}, &output), 0);
-    QCOMPARE(output, QStringLiteral("brevanto " BREVANTO_VERSION "\n") + FileFenceLine() + u'\n');
+    QCOMPARE(output, VersionText(QStringLiteral("brevanto")));
+    QVERIFY2(output.startsWith(QStringLiteral("brevanto " BREVANTO_VERSION "\n") + FileFenceLine() + u'\n'), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("\nLicense GPL-3.0-or-later: ")), qPrintable(output));
     QCOMPARE(RunWindowProgram({QStringLiteral("--help")}, &output), 0);
     QVERIFY2(output.contains(QStringLiteral("[PATH...]")), qPrintable(output));
+    QVERIFY2(!output.contains(QStringLiteral("--help-all")), qPrintable(output));
+    // A mistake is told as one, not as a missing display.
+    QString errors;
+    QCOMPARE(RunWindowProgram({QStringLiteral("--help-all")}, &output, &errors), 1);
+    QCOMPARE(errors, QStringLiteral("brevanto: Unknown option 'help-all'.\nTry 'brevanto --help' for more information.\n"));
     // Without --help or --version it wants a display, and says so.
     QCOMPARE(RunWindowProgram({}, &output), 1);
 }

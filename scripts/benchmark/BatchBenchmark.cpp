@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs one batch through the conversion engine, without a window, and prints its wall time.
 // Usage: batch-benchmark <output folder> <files at once> <bass> <treble> <bit-rate choice> <input>...
 #include "BatchFixture.h"

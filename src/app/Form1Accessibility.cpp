@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/AccessibleWindow.h"
 #include "app/CaptionProgressBar.h"
 #include "app/Form1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ErrorReport.h"
 #include "app/Form1.h"
 #include "settings/SettingConversion.h"

@@ -1,10 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/WindowCommandLine.h"
 
+#include "platform/CommandLineTexts.h"
 #include "platform/NativeNames.h"
 #include "platform/PathUtils.h"
 
-WindowCommandLine::WindowCommandLine() : helpOption_(parser_.addHelpOption()), versionOption_(parser_.addVersionOption())
+WindowCommandLine::WindowCommandLine() : helpOption_(HelpOption()), versionOption_(parser_.addVersionOption())
 {
+    parser_.addOption(helpOption_);
     parser_.setApplicationDescription(
         QStringLiteral("Raises or lowers the bass and treble of many MP3 files in one batch. The files and folders "
                        "named are added to the list as a drop of them adds them."));

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Form1.h"
 #include "app/QtDialogs.h"
 #include "app/WindowCommandLine.h"
-#include "platform/ChildFence.h"
+#include "platform/CommandLineTexts.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 
 namespace {
+const QString Program = QStringLiteral("brevanto");
+
 bool HasDisplay()
 {
     const auto isSet = [](const char* name) { return !qEnvironmentVariableIsEmpty(name); };
@@ -23,12 +26,17 @@ bool Answered(const WindowCommandLine& commandLine)
     if (commandLine.WantsHelp()) {
         std::fputs(qPrintable(commandLine.HelpText()), stdout);
     } else if (commandLine.WantsVersion()) {
-        std::printf("brevanto %s\n", BREVANTO_VERSION);
-        std::printf("%s\n", qPrintable(FileFenceLine()));
+        std::fputs(qPrintable(VersionText(Program)), stdout);
     } else {
         return false;
     }
     return true;
+}
+
+int UsageError(const WindowCommandLine& commandLine)
+{
+    std::fputs(qPrintable(UsageErrorText(Program, commandLine.ErrorText())), stderr);
+    return EXIT_FAILURE;
 }
 }  // namespace
 
@@ -37,12 +45,16 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Brevanto"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BREVANTO_VERSION));
     // --help and --version need no display: a console application answers them. Qt's own
-    // options are known only to the window's application, which reads the command line again.
+    // options are known only to the window's application, which reads the command line again;
+    // without a display, there is none to tell them from a mistake.
     {
         const QCoreApplication console(argc, argv);
         WindowCommandLine commandLine;
-        if (commandLine.Parse(argc, argv) && Answered(commandLine))
+        const bool parsed = commandLine.Parse(argc, argv);
+        if (parsed && Answered(commandLine))
             return EXIT_SUCCESS;
+        if (!parsed && !HasDisplay())
+            return UsageError(commandLine);
     }
 
     if (!HasDisplay()) {
@@ -54,10 +66,8 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(DesktopFileName);
     WindowCommandLine commandLine;
     // What Qt left of the command line once it took its own options.
-    if (!commandLine.Parse(argc, argv)) {
-        std::fprintf(stderr, "brevanto: %s\n", qPrintable(commandLine.ErrorText()));
-        return EXIT_FAILURE;
-    }
+    if (!commandLine.Parse(argc, argv))
+        return UsageError(commandLine);
     if (Answered(commandLine))
         return EXIT_SUCCESS;
 

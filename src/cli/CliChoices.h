@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -13,6 +14,9 @@ struct CliChoices {
     QString extension;      // of the files a folder scan lists
     QStringList paths;      // the files and folders given, in their order
     int jobs = 1;           // files converted at once
+    bool keepFolders = false;   // results keep the folders below each folder given
+    bool skipExisting = false;  // a file whose result exists is not converted
     bool dryRun = false;
     bool quiet = false;
+    bool json = false;          // the summary as JSON
 };

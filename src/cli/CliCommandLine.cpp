@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliCommandLine.h"
 
 #include "convert/BitrateEntries.h"
 #include "cli/PathList.h"
+#include "platform/CommandLineTexts.h"
 #include "platform/NativeNames.h"
 #include "platform/PathUtils.h"
 
@@ -32,7 +34,7 @@ QString UnnamableValueError(const QCommandLineOption& option)
 }  // namespace
 
 CliCommandLine::CliCommandLine()
-    : helpOption_(parser_.addHelpOption()),
+    : helpOption_(HelpOption()),
       versionOption_(parser_.addVersionOption()),
       bassOption_(QStringLiteral("bass"), QStringLiteral("Change the bass by DB decibels, -40 to 40 (default 0)."),
                   QStringLiteral("DB"), QStringLiteral("0")),
@@ -48,6 +50,11 @@ CliCommandLine::CliCommandLine()
       inPlaceOption_(QStringLiteral("in-place"),
                      QStringLiteral("Save each result in its original's folder; a result with its original's name "
                                     "replaces the original.")),
+      keepFoldersOption_(QStringLiteral("keep-folders"),
+                         QStringLiteral("With --output: save the results of a folder's files in the same folders "
+                                        "below DIR as below the folder given, making the missing ones.")),
+      skipExistingOption_(QStringLiteral("skip-existing"),
+                          QStringLiteral("With --output: leave out a file whose result already exists.")),
       jobsOption_(QStringList{QStringLiteral("j"), QStringLiteral("jobs")},
                   QStringLiteral("Convert N files at once (default: one for each processor core, here %1).")
                       .arg(QThread::idealThreadCount()),
@@ -65,12 +72,16 @@ CliCommandLine::CliCommandLine()
       dryRunOption_(QStringLiteral("dry-run"),
                     QStringLiteral("Print the sox command lines, one a line, and convert nothing.")),
       quietOption_(QStringList{QStringLiteral("q"), QStringLiteral("quiet")},
-                   QStringLiteral("Print nothing but the files that could not be converted."))
+                   QStringLiteral("Print nothing but the files that could not be converted.")),
+      jsonOption_(QStringLiteral("json"),
+                  QStringLiteral("Print the summary as one JSON object: the counts, and every file with its outcome "
+                                 "and reasons."))
 {
     parser_.setApplicationDescription(QStringLiteral(
         "Raises or lowers the bass and treble of MP3 files. A folder is converted with every folder below it."));
-    parser_.addOptions({bassOption_, trebleOption_, bitrateOption_, outputOption_, inPlaceOption_, jobsOption_, extensionOption_,
-                        filesFromOption_, nulOption_, dryRunOption_, quietOption_});
+    parser_.addOptions({helpOption_, bassOption_, trebleOption_, bitrateOption_, outputOption_, inPlaceOption_,
+                        keepFoldersOption_, skipExistingOption_, jobsOption_, extensionOption_, filesFromOption_,
+                        nulOption_, dryRunOption_, quietOption_, jsonOption_});
     parser_.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("The MP3 files and folders to convert."),
                                   QStringLiteral("PATH..."));
 }
@@ -87,7 +98,7 @@ bool CliCommandLine::Parse(const QStringList& arguments)
         return false;
     if (choices_.bass == 0 && choices_.treble == 0)
         return Fail(QStringLiteral("--bass and --treble are both 0, so there is nothing to change"));
-    if (!ReadBitrate() || !ReadDestination() || !ReadJobs())
+    if (!ReadBitrate() || !ReadDestination() || !ReadOutputChoices() || !ReadJobs())
         return false;
     choices_.extension = parser_.value(extensionOption_);
     if (choices_.extension.isEmpty())
@@ -141,6 +152,20 @@ bool CliCommandLine::ReadDestination()
     choices_.outputFolder = AbsolutePath(folder);
     if (!choices_.outputFolder.endsWith(u'/'))
         choices_.outputFolder += u'/';
+    return true;
+}
+
+bool CliCommandLine::ReadOutputChoices()
+{
+    choices_.keepFolders = parser_.isSet(keepFoldersOption_);
+    choices_.skipExisting = parser_.isSet(skipExistingOption_);
+    choices_.json = parser_.isSet(jsonOption_);
+    // In place, every result already stays in its original's folder and takes its name.
+    for (const QCommandLineOption* option : {&keepFoldersOption_, &skipExistingOption_})
+        if (choices_.inPlace && parser_.isSet(*option))
+            return Fail(QStringLiteral("--%1 needs --output DIR, not --in-place").arg(option->names().constLast()));
+    if (choices_.json && choices_.dryRun)
+        return Fail(QStringLiteral("--json and --dry-run exclude each other; a dry run prints command lines"));
     return true;
 }
 

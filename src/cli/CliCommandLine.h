@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "cli/CliChoices.h"
@@ -24,6 +25,7 @@ private:
     bool ReadAmount(const QCommandLineOption& option, int* amount);
     bool ReadBitrate();
     bool ReadDestination();
+    bool ReadOutputChoices();
     bool ReadJobs();
     bool ReadPaths();
 
@@ -35,12 +37,15 @@ private:
     QCommandLineOption bitrateOption_;
     QCommandLineOption outputOption_;
     QCommandLineOption inPlaceOption_;
+    QCommandLineOption keepFoldersOption_;
+    QCommandLineOption skipExistingOption_;
     QCommandLineOption jobsOption_;
     QCommandLineOption extensionOption_;
     QCommandLineOption filesFromOption_;
     QCommandLineOption nulOption_;
     QCommandLineOption dryRunOption_;
     QCommandLineOption quietOption_;
+    QCommandLineOption jsonOption_;
     QString usageError_;
     CliChoices choices_;
 };

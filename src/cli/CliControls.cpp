@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliControls.h"
 
 #include "convert/BitrateEntries.h"
@@ -8,7 +9,14 @@ int CliControls::BitrateIndex() const
     return int(BitrateEntries.indexOf(choices_.bitrateEntry));
 }
 
-QString CliControls::FileText(int index) const
+QString CliControls::OutputFolderTextFor(int index) const
+{
+    if (!choices_.keepFolders)
+        return OutputFolderText();
+    return OutputFolderText() + File(index).subfolder;
+}
+
+const FileToConvert& CliControls::File(int index) const
 {
     if (index < 1 || index > files_.size())
         throw ApplicationError(ErrorText::SubscriptOutOfRange);

@@ -1,7 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/ConsoleProgress.h"
 
 #include "platform/NativeNames.h"
 #include "platform/PathUtils.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
 
 namespace {
 const QString ClearToLineEnd = QStringLiteral("\x1b[K");
@@ -13,6 +20,12 @@ const QString SkippedKind = QStringLiteral("Skipped");
 QString OutcomeLine(const QString& kind, const QString& inputPath, const QString& reason)
 {
     return kind + QStringLiteral(": ") + inputPath + QStringLiteral(" (") + reason + QStringLiteral(")\n");
+}
+
+void ConsoleProgress::Skip(const QString& inputPath, const QString& reason)
+{
+    entries_.append({inputPath, {}, {}, reason});
+    ++skippedBeforeBatch_;
 }
 
 void ConsoleProgress::Begin()
@@ -29,10 +42,7 @@ void ConsoleProgress::End()
 
 void ConsoleProgress::FileFinished(int, const QString& inputPath, const QString& failure, const QString& problem)
 {
-    if (!failure.isEmpty())
-        failures_.append({inputPath, failure});
-    if (!problem.isEmpty())
-        problems_.append({inputPath, problem});
+    entries_.append({inputPath, failure, problem, {}});
     if (!failure.isEmpty())
         ShowFinished(inputPath, QStringLiteral("failed: ") + failure);
     else if (!problem.isEmpty())
@@ -45,7 +55,7 @@ void ConsoleProgress::FileFinished(int, const QString& inputPath, const QString&
 
 void ConsoleProgress::FileSkipped(int, const QString& inputPath, const QString& reason)
 {
-    skipped_.append({inputPath, reason});
+    entries_.append({inputPath, {}, {}, reason});
     ShowFinished(inputPath, QStringLiteral("skipped: ") + reason);
 }
 
@@ -67,27 +77,57 @@ void ConsoleProgress::ShowFinished(const QString& inputPath, const QString& outc
 
 QString ConsoleProgress::Summary() const
 {
-    const int converted = finished_ - int(failures_.size() + skipped_.size());
+    const int skipped = Count(&Entry::skipped);
     QString text = QStringLiteral("Converted: %1 of %2, failed: %3, with problems: %4")
-                       .arg(converted)
-                       .arg(files_.size())
-                       .arg(failures_.size())
-                       .arg(problems_.size());
-    if (!skipped_.isEmpty())
-        text += QStringLiteral(", not converted again: %1").arg(skipped_.size());
+                       .arg(int(entries_.size()) - Count(&Entry::failure) - skipped)
+                       .arg(fileCount_ + skippedBeforeBatch_)
+                       .arg(Count(&Entry::failure))
+                       .arg(Count(&Entry::problem));
+    if (skipped > 0)
+        text += QStringLiteral(", not converted again: %1").arg(skipped);
     text += u'\n';
-    for (const Entry& entry : failures_)
-        text += OutcomeLine(FailedKind, entry.inputPath, entry.reason);
-    for (const Entry& entry : problems_)
-        text += OutcomeLine(ProblemKind, entry.inputPath, entry.reason);
-    for (const Entry& entry : skipped_)
-        text += OutcomeLine(SkippedKind, entry.inputPath, entry.reason);
+    for (const auto& [reason, kind] : {std::pair{&Entry::failure, FailedKind}, std::pair{&Entry::problem, ProblemKind},
+                                       std::pair{&Entry::skipped, SkippedKind}})
+        for (const Entry& entry : entries_)
+            if (!(entry.*reason).isEmpty())
+                text += OutcomeLine(kind, entry.inputPath, entry.*reason);
     return text;
+}
+
+QByteArray ConsoleProgress::JsonSummary() const
+{
+    QJsonArray files;
+    for (const Entry& entry : entries_) {
+        const QString outcome = !entry.skipped.isEmpty()   ? QStringLiteral("skipped")
+                                : !entry.failure.isEmpty() ? QStringLiteral("failed")
+                                : !entry.problem.isEmpty() ? QStringLiteral("converted with a problem")
+                                                           : QStringLiteral("converted");
+        QJsonArray reasons;
+        for (const QString& reason : {entry.failure, entry.problem, entry.skipped})
+            if (!reason.isEmpty())
+                reasons.append(reason);
+        files.append(QJsonObject{{QStringLiteral("path"), entry.inputPath},
+                                 {QStringLiteral("outcome"), outcome},
+                                 {QStringLiteral("reasons"), reasons}});
+    }
+    const int skipped = Count(&Entry::skipped);
+    const QJsonObject summary{{QStringLiteral("total"), fileCount_ + skippedBeforeBatch_},
+                              {QStringLiteral("converted"), int(entries_.size()) - Count(&Entry::failure) - skipped},
+                              {QStringLiteral("failed"), Count(&Entry::failure)},
+                              {QStringLiteral("problems"), Count(&Entry::problem)},
+                              {QStringLiteral("skipped"), skipped},
+                              {QStringLiteral("files"), files}};
+    return QJsonDocument(summary).toJson(QJsonDocument::Compact) + '\n';
+}
+
+int ConsoleProgress::Count(QString Entry::*reason) const
+{
+    return int(std::count_if(entries_.cbegin(), entries_.cend(), [reason](const Entry& entry) { return !(entry.*reason).isEmpty(); }));
 }
 
 QString ConsoleProgress::Counter() const
 {
-    return QStringLiteral("[%1/%2] ").arg(finished_).arg(files_.size());
+    return QStringLiteral("[%1/%2] ").arg(finished_).arg(fileCount_);
 }
 
 void ConsoleProgress::Print(const QString& text)

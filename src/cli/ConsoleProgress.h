@@ -1,34 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "convert/BatchInterfaces.h"
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <cstdio>
 
 // The batch's progress on a console: on a terminal one line that counts the finished files and
 // names the latest, else one line per finished file, or, when quiet, only the files that
-// failed. Counts what became of every file for the closing summary.
+// failed. Records what became of every file for the closing summary, the files left out
+// before the batch included.
 class ConsoleProgress : public BatchProgress {
 public:
     enum class Style { Terminal, Lines, Quiet };
 
-    ConsoleProgress(Style style, QStringList files, std::FILE* stream)
-        : style_(style), files_(std::move(files)), stream_(stream)
+    // `fileCount` files go to the batch.
+    ConsoleProgress(Style style, int fileCount, std::FILE* stream)
+        : style_(style), fileCount_(fileCount), stream_(stream)
     {
     }
+
+    // `inputPath` is not handed to the batch, for `reason`.
+    void Skip(const QString& inputPath, const QString& reason);
 
     // Shows the count of none finished on a terminal.
     void Begin();
     // Clears the terminal's line.
     void End();
     int FinishedCount() const { return finished_; }
-    int FailedCount() const { return int(failures_.size()); }
-    // What became of the files: counts, then every failed file and every file with a problem,
-    // each with its reason.
+    int FailedCount() const { return Count(&Entry::failure); }
+    // What became of the files: counts, then every failed file, every file with a problem and
+    // every skipped file, each with its reason.
     QString Summary() const;
+    // The same as one JSON object: the counts, and every file with its outcome and reasons.
+    QByteArray JsonSummary() const;
 
     // BatchProgress
     double ProgressValue() const override { return value_; }
@@ -40,24 +47,27 @@ public:
     void FileSkipped(int index, const QString& inputPath, const QString& reason) override;
 
 private:
+    // What became of one file; the texts that are not empty say why.
     struct Entry {
         QString inputPath;
-        QString reason;
+        QString failure;
+        QString problem;
+        QString skipped;
     };
 
+    int Count(QString Entry::*reason) const;
     QString Counter() const;
     void ShowFinished(const QString& inputPath, const QString& outcome);
     void Print(const QString& text);
 
     Style style_;
-    QStringList files_;
+    int fileCount_;
     std::FILE* stream_;
     double value_ = 0;
     QString caption_;
     int finished_ = 0;
-    QList<Entry> failures_;
-    QList<Entry> problems_;
-    QList<Entry> skipped_;
+    int skippedBeforeBatch_ = 0;
+    QList<Entry> entries_;  // those skipped before the batch first, then the batch's as they finished
 };
 
 // "Failed: " or "Problem: ", the path, and the reason in brackets.

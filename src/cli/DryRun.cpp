@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/DryRun.h"
 
 #include "convert/GetBitrate.h"
@@ -27,7 +28,7 @@ PlannedConversion PlanConversion(const BatchControls& controls, int index, Batch
     const QString input = controls.FileText(index);
     if (const QString reason = UnnamableInputReason(input); !reason.isEmpty())
         throw ApplicationError(reason);
-    const QString resultFolder = ResultFolder(input, controls.SaveToFolderSelected(), controls.OutputFolderText());
+    const QString resultFolder = ResultFolder(input, controls.SaveToFolderSelected(), controls.OutputFolderTextFor(index));
     const QString output = OutputPath(resultFolder, input);
     QString bitRate;
     if (controls.BitrateIndex() > 0)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/PathList.h"
 
 #include "platform/Dialogs.h"
@@ -25,17 +26,20 @@ bool ReadPathList(const QString& file, bool nulSeparated, QStringList* paths, QS
     return true;
 }
 
-QStringList FilesToConvert(const QStringList& paths, const QString& extension, Dialogs& dialogs)
+QList<FileToConvert> FilesToConvert(const QStringList& paths, const QString& extension, Dialogs& dialogs)
 {
-    QStringList files;
+    QList<FileToConvert> files;
     for (const QString& path : paths) {
         if (!IsFolder(path)) {
-            files.append(path);
+            files.append({path, {}});
             continue;
         }
-        QStringList folders{path.endsWith(u'/') ? path : path + u'/'};
+        const QString root = path.endsWith(u'/') ? path : path + u'/';
+        QStringList folders{root};
         GetSubDirectories2016(folders, true, dialogs);
-        files.append(FilesOfFolders(folders, QStringLiteral("*.") + extension));
+        // The scan names every file by the folder given followed by the folders below it.
+        for (const QString& file : FilesOfFolders(folders, QStringLiteral("*.") + extension))
+            files.append({file, file.mid(root.size(), file.lastIndexOf(u'/') + 1 - root.size())});
     }
     return files;
 }

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +12,14 @@ class Dialogs;
 // `error` set when the list cannot be read.
 bool ReadPathList(const QString& file, bool nulSeparated, QStringList* paths, QString* error);
 
+// A file a run converts, and the folder that holds it relative to the folder given on the
+// command line: empty for a file given itself, else ending in "/" ("live/2019/").
+struct FileToConvert {
+    QString path;
+    QString subfolder;
+};
+
 // The files a run converts, in order: a file as it is given, a folder as the window's folder
 // scan lists it with the extension `extension`: its own files, then those of the folders below
 // it, level by level.
-QStringList FilesToConvert(const QStringList& paths, const QString& extension, Dialogs& dialogs);
+QList<FileToConvert> FilesToConvert(const QStringList& paths, const QString& extension, Dialogs& dialogs);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliCommandLine.h"
 #include "cli/CliControls.h"
 #include "cli/ConsoleDialogs.h"
@@ -6,12 +7,14 @@
 #include "cli/InterruptSignal.h"
 #include "cli/PathList.h"
 #include "convert/BatchConversion.h"
+#include "convert/OutputNames.h"
 #include "convert/ToolDeployment.h"
 #include "platform/ApplicationError.h"
+#include "platform/CommandLineTexts.h"
 #include "platform/NativeNames.h"
-#include "platform/ChildFence.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstdio>
 #include <unistd.h>
@@ -22,6 +25,7 @@ constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 constexpr int ExitSignalBase = 128;
 const QString Title = QStringLiteral("Brevanto");
+const QString Program = QStringLiteral("brevanto-cli");
 
 void Say(std::FILE* stream, const QString& text)
 {
@@ -31,7 +35,34 @@ void Say(std::FILE* stream, const QString& text)
 
 void Complain(const QString& text)
 {
-    Say(stderr, QStringLiteral("brevanto-cli: ") + text + u'\n');
+    Say(stderr, Program + QStringLiteral(": ") + text + u'\n');
+}
+
+void PrintSummary(const ConsoleProgress& progress, const CliChoices& choices)
+{
+    if (choices.json) {
+        std::fputs(progress.JsonSummary().constData(), stdout);
+        std::fflush(stdout);
+    } else if (!choices.quiet) {
+        Say(stdout, progress.Summary());
+    }
+}
+
+// The result of entry `index` when something already stands at its name; empty when the
+// file is to be converted. An input is never its own existing result.
+QString ExistingResult(const BatchControls& controls, int index)
+{
+    const QString input = controls.FileText(index);
+    const QString result =
+        OutputPath(ResultFolder(input, controls.SaveToFolderSelected(), controls.OutputFolderTextFor(index)), input);
+    return PathIsTaken(result) && !OutputNamesTheInput(result, input) ? result : QString();
+}
+
+// With --keep-folders, the folders below the output folder that the results go to.
+void MakeResultFolders(const CliControls& controls)
+{
+    for (int index = 1; index <= controls.FileCount(); ++index)
+        QDir().mkpath(controls.OutputFolderTextFor(index));
 }
 
 // The tools the batch needs, staged for it; the message for the user when they cannot be used.
@@ -71,11 +102,13 @@ int PrintCommandLines(const CliControls& controls, ConsoleProgress& progress, Co
 }
 
 int Convert(CliControls& controls, ConsoleProgress& progress, ConsoleDialogs& dialogs, InterruptSignal& interrupt,
-            bool quiet, int jobs)
+            const CliChoices& choices)
 {
     if (interrupt.Caught())
         return Interrupted(interrupt, 0, controls.FileCount());
-    BatchConversion conversion(controls, progress, dialogs, Title, jobs);
+    if (choices.keepFolders)
+        MakeResultFolders(controls);
+    BatchConversion conversion(controls, progress, dialogs, Title, choices.jobs);
     QObject::connect(&interrupt, &InterruptSignal::Interrupted, [&conversion] { conversion.Stop(); });
     progress.Begin();
     conversion.Run();
@@ -87,8 +120,7 @@ int Convert(CliControls& controls, ConsoleProgress& progress, ConsoleDialogs& di
         Complain(dialogs.PlainMessages().constLast());
         return ExitUsage;
     }
-    if (!quiet)
-        Say(stdout, progress.Summary());
+    PrintSummary(progress, choices);
     const bool allConverted = progress.FailedCount() == 0 && progress.FinishedCount() == controls.FileCount();
     return allConverted ? ExitConverted : ExitFailed;
 }
@@ -103,7 +135,7 @@ int main(int argc, char* argv[])
     CliCommandLine commandLine;
     // Read from the bytes: arguments() reads a name that is not UTF-8 as another file's.
     if (!commandLine.Parse(NativeArguments(argc, argv))) {
-        Complain(commandLine.UsageError());
+        Say(stderr, UsageErrorText(Program, commandLine.UsageError()));
         return ExitUsage;
     }
     if (commandLine.WantsHelp()) {
@@ -111,19 +143,40 @@ int main(int argc, char* argv[])
         return ExitConverted;
     }
     if (commandLine.WantsVersion()) {
-        Say(stdout, QStringLiteral("brevanto-cli %1\n").arg(QCoreApplication::applicationVersion()));
-        Say(stdout, FileFenceLine() + u'\n');
+        Say(stdout, VersionText(Program));
         return ExitConverted;
     }
     const CliChoices& choices = commandLine.Choices();
 
     InterruptSignal interrupt;
     ConsoleDialogs dialogs(stderr);
-    const QStringList files = FilesToConvert(choices.paths, choices.extension, dialogs);
+    const CliControls found(choices, FilesToConvert(choices.paths, choices.extension, dialogs));
     if (interrupt.Caught())
-        return Interrupted(interrupt, 0, files.size());
+        return Interrupted(interrupt, 0, found.FileCount());
+    QList<FileToConvert> files;
+    QStringList skipped, existingResults;
+    for (int index = 1; index <= found.FileCount(); ++index) {
+        const QString existing = choices.skipExisting ? ExistingResult(found, index) : QString();
+        if (existing.isEmpty()) {
+            files.append(found.Files().at(index - 1));
+        } else {
+            skipped.append(found.FileText(index));
+            existingResults.append(existing);
+        }
+    }
+
+    CliControls controls(choices, files);
+    const ConsoleProgress::Style style = choices.quiet             ? ConsoleProgress::Style::Quiet
+                                         : ::isatty(STDERR_FILENO) ? ConsoleProgress::Style::Terminal
+                                                                   : ConsoleProgress::Style::Lines;
+    ConsoleProgress progress(style, controls.FileCount(), stderr);
+    for (qsizetype i = 0; i < skipped.size(); ++i)
+        progress.Skip(skipped.at(i), QStringLiteral("its result %1 already exists").arg(existingResults.at(i)));
     if (files.isEmpty()) {
-        Complain(QStringLiteral("no files to convert"));
+        if (skipped.isEmpty())
+            Complain(QStringLiteral("no files to convert"));
+        if (!skipped.isEmpty() || choices.json)
+            PrintSummary(progress, choices);
         return ExitConverted;
     }
     const QString toolProblem = PrepareTools();
@@ -131,13 +184,7 @@ int main(int argc, char* argv[])
         Complain(toolProblem);
         return ExitUsage;
     }
-
-    CliControls controls(choices, files);
-    const ConsoleProgress::Style style = choices.quiet             ? ConsoleProgress::Style::Quiet
-                                         : ::isatty(STDERR_FILENO) ? ConsoleProgress::Style::Terminal
-                                                                   : ConsoleProgress::Style::Lines;
-    ConsoleProgress progress(style, files, stderr);
     if (choices.dryRun)
         return PrintCommandLines(controls, progress, dialogs, interrupt);
-    return Convert(controls, progress, dialogs, interrupt, choices.quiet, choices.jobs);
+    return Convert(controls, progress, dialogs, interrupt, choices);
 }

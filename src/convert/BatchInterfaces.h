@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -14,6 +15,9 @@ public:
     virtual bool SaveToFolderSelected() const = 0;       // Option1
     virtual bool SaveBesideOriginalSelected() const = 0; // Option2
     virtual QString OutputFolderText() const = 0;        // Text1
+    // The output folder for entry `index`'s result: the one of Text1, unless a front end that
+    // keeps the inputs' folders below it gives each file its own (inside that one, existing).
+    virtual QString OutputFolderTextFor([[maybe_unused]] int index) const { return OutputFolderText(); }
     virtual int FileCount() const = 0;
     // The text of entry `index` (1-based); throws ApplicationError(ErrorText::SubscriptOutOfRange) past the end.
     virtual QString FileText(int index) const = 0;

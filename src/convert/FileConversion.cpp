@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "convert/FileConversion.h"
 
 #include "platform/ErrorReport.h"
@@ -68,7 +69,7 @@ void FileConversion::ReadChoicesAndNames(BatchControls& controls)
     bool besideOriginal = false;
     procedure.Line(118, [&] {
         besideOriginal = !controls.SaveToFolderSelected();
-        resultFolder_ = ResultFolder(inputPath_, !besideOriginal, controls.OutputFolderText());
+        resultFolder_ = ResultFolder(inputPath_, !besideOriginal, controls.OutputFolderTextFor(listIndex_));
         outputPath_ = OutputPath(resultFolder_, inputPath_);
     });
     procedure.Line(120, [&] {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The window's hourglass: a command that runs long shows it, and the list's edits are refused

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One batch without a window, in a process of its own, for the tests that run several
 // programs at once or end one abruptly:
 //   headless_batch BASS TREBLE BITRATE-TEXT (FOLDER | --beside) FILE...

@@ -1,0 +1,18 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Fish completion for brevanto-cli.
+complete -c brevanto-cli -l bass -x -d 'Change the bass by DB decibels, -40 to 40'
+complete -c brevanto-cli -l treble -x -d 'Change the treble by DB decibels, -40 to 40'
+complete -c brevanto-cli -l bitrate -x -a 'same 320 256 224 192 160 144 128 112 96 80 64 56 48 40 32 24 16 8' -d 'The results\' bit rate in kbps'
+complete -c brevanto-cli -l output -x -a '(__fish_complete_directories)' -d 'Save the results in the existing folder DIR'
+complete -c brevanto-cli -l in-place -d 'Save each result in its original\'s folder'
+complete -c brevanto-cli -l keep-folders -d 'Keep the folders below each folder given under DIR'
+complete -c brevanto-cli -l skip-existing -d 'Leave out a file whose result already exists'
+complete -c brevanto-cli -s j -l jobs -x -d 'Convert N files at once'
+complete -c brevanto-cli -l extension -x -d 'The extension of the files a folder scan lists'
+complete -c brevanto-cli -l files-from -r -F -d 'Also convert the files and folders listed in FILE'
+complete -c brevanto-cli -s 0 -l null -d 'The list of --files-from is separated by NUL characters'
+complete -c brevanto-cli -l dry-run -d 'Print the sox command lines and convert nothing'
+complete -c brevanto-cli -s q -l quiet -d 'Print nothing but the files that could not be converted'
+complete -c brevanto-cli -l json -d 'Print the summary as one JSON object'
+complete -c brevanto-cli -s h -l help -d 'Print the options'
+complete -c brevanto-cli -s v -l version -d 'Print the version and the licence'
