@@ -6,6 +6,8 @@
 #include "convert/BatchOutcome.h"
 #include "convert/GetBitrate.h"
 #include "convert/LargestSoxOutput.h"
+#include "convert/LoudnessTags.h"
+#include "convert/Mp3StreamFormat.h"
 #include "convert/OutputNames.h"
 #include "convert/FileSoxRun.h"
 #include "convert/ResultPromotion.h"
@@ -194,6 +196,35 @@ void FileConversion::SoxEnded()
         failure_ = QStringLiteral("sox wrote no audio");
     if (!failure_.isEmpty())
         failure_ = SoxFailureReason(failure_, workingResult_, guardFolder_);
+    if (failure_.isEmpty() && HasLoudnessTags(sourcePath_))
+        StartLoudnessMeasure();
+    else
+        Finish();
+}
+
+void FileConversion::StartLoudnessMeasure()
+{
+    // A measure that cannot be taken leaves the loudness unknown; the tags then say so.
+    const std::optional<Mp3StreamFormat> format = ReadMp3StreamFormat(workingResult_);
+    if (format) {
+        decodedAudio_ = NewWorkingPath(InstanceFolder(), QStringLiteral(".f32"));
+        child_->deleteLater();
+        child_ = new ChildProcess(this);
+        connect(child_, &ChildProcess::Finished, this, &FileConversion::LoudnessDecodeEnded);
+        if (child_->Start(FloatDecodeCommand(workingResult_, decodedAudio_)) == 0)
+            return;
+    }
+    Finish();
+}
+
+void FileConversion::LoudnessDecodeEnded()
+{
+    if (ended_)
+        return;
+    const std::optional<Mp3StreamFormat> format = ReadMp3StreamFormat(workingResult_);
+    if (child_->Result() == 0 && format)
+        loudness_ = MeasureFloatSamples(decodedAudio_, format->channels, format->sampleRate);
+    QFile::remove(decodedAudio_);
     Finish();
 }
 
@@ -205,7 +236,7 @@ void FileConversion::Finish()
             const ResultRecorder record = [this](const FileIdentity& result) {
                 return batch_.journal.Record(sourcePath_, result, choices_);
             };
-            failure_ = PromoteResult({sourcePath_, workingResult_, outputPath_, replacesInput_, readVersion_}, problems,
+            failure_ = PromoteResult({sourcePath_, workingResult_, outputPath_, replacesInput_, readVersion_, loudness_}, problems,
                                      record);
         }
         // What was known of the result before it was saved holds only once it is saved.
@@ -245,7 +276,7 @@ void FileConversion::End()
 
 void FileConversion::RemoveWorkingFiles()
 {
-    for (const QString& path : {workingResult_, probeOutput_})
+    for (const QString& path : {workingResult_, probeOutput_, decodedAudio_})
         if (!path.isEmpty())
             QFile::remove(path);
 }

@@ -5,6 +5,7 @@
 #include "convert/BatchInterfaces.h"
 #include "convert/BatchJournal.h"
 #include "convert/ChildProcess.h"
+#include "convert/TrackLoudness.h"
 #include "platform/FileIdentity.h"
 
 #include <QObject>
@@ -63,6 +64,8 @@ private:
     void ProbeEnded();
     void StartSox();
     void SoxEnded();
+    void StartLoudnessMeasure();
+    void LoudnessDecodeEnded();
     void Finish();
     void Skip(const QString& reason);
     void RemoveWorkingFiles();
@@ -82,6 +85,8 @@ private:
     QString workingResult_;
     QString guardFolder_;  // where sox keeps its clipping guard's copy of the audio
     QString probeOutput_;
+    QString decodedAudio_;  // the result decoded for its loudness, where the input's tags give one
+    std::optional<TrackLoudness> loudness_;
     QString failure_;  // why the file could not be converted; empty while all is well
     QStringList problems_;  // what went wrong around the result, known before it is saved
     ChildProcess* child_ = nullptr;

@@ -34,11 +34,28 @@ qsizetype AudioStart(const uchar* data, qsizetype size)
     return 10 + tagSize + footer;
 }
 
-// Where the audio ends: before an ID3v1 tag when there is one.
+// An APEv2 tag ends with a 32-byte footer: "APETAGEX", version, the tag's size without its
+// header, item count, flags (bit 31: a header is there too).
+constexpr qsizetype ApeFooterBytes = 32;
+
+quint32 LittleEndian32(const uchar* at)
+{
+    return quint32(at[0]) | quint32(at[1]) << 8 | quint32(at[2]) << 16 | quint32(at[3]) << 24;
+}
+
+// Where the audio ends: before an ID3v1 tag and an APEv2 tag when there are any.
 qsizetype AudioEnd(const uchar* data, qsizetype size)
 {
     if (size >= 128 && data[size - 128] == 'T' && data[size - 127] == 'A' && data[size - 126] == 'G')
-        return size - 128;
+        size -= 128;
+    if (size >= ApeFooterBytes && std::equal(data + size - ApeFooterBytes, data + size - ApeFooterBytes + 8,
+                                             reinterpret_cast<const uchar*>("APETAGEX"))) {
+        const uchar* footer = data + size - ApeFooterBytes;
+        const qsizetype tagBytes =
+            qsizetype(LittleEndian32(footer + 12)) + ((LittleEndian32(footer + 20) & 0x80000000u) ? ApeFooterBytes : 0);
+        if (tagBytes <= size)
+            size -= tagBytes;
+    }
     return size;
 }
 

@@ -41,7 +41,7 @@ QString CheckResult(const ConvertedFile& file, QStringList& problems)
         return QStringLiteral("sox wrote no audio");
     // The tags go on while the result still has its working name, so no result ever stands
     // under its final name without them.
-    const QString tagProblem = CopyTags(file.inputPath, file.workingFile);
+    const QString tagProblem = CopyTags(file.inputPath, file.workingFile, file.loudness, &problems);
     const std::optional<double> tagged = Mp3AudioSeconds(file.workingFile);
     if (tagProblem == TagCopyReason::ResultUnwritable || !tagged || std::abs(*tagged - *converted) > TagWriteTolerance)
         return ReasonOrFullDisk(TagCopyReason::ResultUnwritable, file.workingFile);

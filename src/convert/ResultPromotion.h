@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "convert/TrackLoudness.h"
 #include "platform/FileIdentity.h"
 
 #include <QString>
@@ -16,6 +17,7 @@ struct ConvertedFile {
     QString outputPath;      // the output name, or the numbered name kept when the input cannot be replaced
     bool replacesInput = false;
     std::optional<FileIdentity> readVersion;  // the input as it was when its conversion started
+    std::optional<TrackLoudness> loudness;    // the result's, measured when the input's tags give its own
 };
 
 // Told the result's identity just before the result takes its input's name; returns what went

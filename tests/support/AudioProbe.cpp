@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cmath>
+
 namespace {
 double RmsLevel(const QString& path, const QString& sincArgument)
 {
@@ -44,6 +46,33 @@ int Mp3KilobitRate(const QString& path)
 int Mp3SampleRate(const QString& path)
 {
     return StreamEntry(path, QStringLiteral("sample_rate"));
+}
+
+double Mp3Seconds(const QString& path)
+{
+    QString output;
+    RunTool(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                        QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                        QStringLiteral("csv=p=0"), path},
+            &output);
+    return output.trimmed().toDouble();
+}
+
+MeasuredLoudness FfmpegLoudness(const QString& path)
+{
+    QString output;
+    RunTool(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"),
+                                       path, QStringLiteral("-af"),
+                                       QStringLiteral("ebur128,astats=measure_overall=Peak_level:measure_perchannel=none"),
+                                       QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+            &output);
+    static const QRegularExpression integrated(QStringLiteral("Integrated loudness:\\s+I:\\s+(-?[\\d.]+) LUFS"));
+    static const QRegularExpression peak(QStringLiteral("Peak level dB: (-?[\\d.]+)"));
+    const QRegularExpressionMatch lufs = integrated.match(output);
+    const QRegularExpressionMatch peakDb = peak.match(output);
+    if (!lufs.hasMatch() || !peakDb.hasMatch())
+        qFatal("ffmpeg could not measure %s: %s", qPrintable(path), qPrintable(output));
+    return {lufs.captured(1).toDouble(), std::pow(10.0, peakDb.captured(1).toDouble() / 20)};
 }
 
 void MakeTwoToneMp3(const QString& path, int kbps, int seconds)

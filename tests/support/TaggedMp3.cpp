@@ -3,13 +3,17 @@
 
 #include <QFile>
 
+#include <taglib/apetag.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/relativevolumeframe.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/unsynchronizedlyricsframe.h>
+
+#include <utility>
 
 namespace {
 
@@ -90,6 +94,124 @@ void WriteFullTagSet(const QString& path, int id3v2Version)
     const auto version = id3v2Version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
     if (!file.save(TagLib::MPEG::File::AllTags, TagLib::File::StripOthers, version, TagLib::File::DoNotDuplicate))
         qFatal("could not tag %s", qPrintable(path));
+}
+
+void AddEncodingFrames(const QString& path, int id3v2Version)
+{
+    TagLib::MPEG::File file(QFile::encodeName(path).constData());
+    TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+    auto* timing = new TagLib::ID3v2::CommentsFrame(TagLib::String::Latin1);
+    timing->setLanguage("eng");
+    timing->setDescription("iTunSMPB");
+    timing->setText(" 00000000 00000210 00000780 000000000000AC44 00000000 00000000");
+    tag->addFrame(timing);
+    for (const auto& [key, value] : {std::pair{"MP3GAIN_UNDO", "+002,+002,N"}, std::pair{"mp3gain_minmax", "120,210"}}) {
+        auto* userText = new TagLib::ID3v2::UserTextIdentificationFrame(TagLib::String::Latin1);
+        userText->setDescription(key);
+        userText->setText(value);
+        tag->addFrame(userText);
+    }
+    AddText(tag, "TLEN", QStringLiteral("999999"), TagLib::String::Latin1);
+    TagLib::APE::Tag* ape = file.APETag(true);
+    ape->addValue("CATALOGNUMBER", "BV-0019");
+    ape->addValue("MP3GAIN_UNDO", "+002,+002,N");
+    const auto version = id3v2Version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
+    if (!file.save(TagLib::MPEG::File::AllTags, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate))
+        qFatal("could not tag %s", qPrintable(path));
+}
+
+void AddLoudnessTags(const QString& path, int id3v2Version, bool lowerCase)
+{
+    const auto key = [&](const char* name) {
+        const QString text = QString::fromLatin1(name);
+        return Text(lowerCase ? text.toLower() : text);
+    };
+    TagLib::MPEG::File file(QFile::encodeName(path).constData());
+    TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+    for (const auto& [name, value] : {std::pair{"REPLAYGAIN_TRACK_GAIN", "-6.54 dB"},
+                                      std::pair{"REPLAYGAIN_TRACK_PEAK", "0.987654"},
+                                      std::pair{"REPLAYGAIN_ALBUM_GAIN", "-5.00 dB"}}) {
+        auto* userText = new TagLib::ID3v2::UserTextIdentificationFrame(TagLib::String::Latin1);
+        userText->setDescription(key(name));
+        userText->setText(value);
+        tag->addFrame(userText);
+    }
+    // 2.3 has no RVA2 frame; TagLib leaves it out there.
+    for (const char* identification : {"track", "album"}) {
+        auto* volume = new TagLib::ID3v2::RelativeVolumeFrame;
+        volume->setIdentification(identification);
+        volume->setVolumeAdjustment(-6.5f, TagLib::ID3v2::RelativeVolumeFrame::MasterVolume);
+        tag->addFrame(volume);
+    }
+    auto* soundCheck = new TagLib::ID3v2::CommentsFrame(TagLib::String::Latin1);
+    soundCheck->setLanguage("eng");
+    soundCheck->setDescription("iTunNORM");
+    soundCheck->setText(" 00001234 00001234 00002D82 00002D82 00000000 00000000 00007E8F 00007E8F 00000000 00000000");
+    tag->addFrame(soundCheck);
+    TagLib::APE::Tag* ape = file.APETag(true);
+    ape->addValue(key("REPLAYGAIN_TRACK_GAIN"), "+1.23 dB");
+    ape->addValue(key("REPLAYGAIN_TRACK_PEAK"), "0.500000");
+    ape->addValue(key("REPLAYGAIN_ALBUM_PEAK"), "0.600000");
+    const auto version = id3v2Version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
+    if (!file.save(TagLib::MPEG::File::AllTags, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate))
+        qFatal("could not tag %s", qPrintable(path));
+}
+
+QString UserText(const QString& path, const QString& description)
+{
+    TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
+    if (!file.hasID3v2Tag())
+        return QString();
+    for (const TagLib::ID3v2::Frame* frame : file.ID3v2Tag()->frameList()) {
+        const auto* userText = dynamic_cast<const TagLib::ID3v2::UserTextIdentificationFrame*>(frame);
+        if (userText && userText->description() == Text(description) && userText->fieldList().size() > 1)
+            return QString::fromStdString(userText->fieldList()[1].to8Bit(true));
+    }
+    return QString();
+}
+
+QString CommentText(const QString& path, const QString& description)
+{
+    TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
+    if (!file.hasID3v2Tag())
+        return QString();
+    for (const TagLib::ID3v2::Frame* frame : file.ID3v2Tag()->frameList()) {
+        const auto* comment = dynamic_cast<const TagLib::ID3v2::CommentsFrame*>(frame);
+        if (comment && comment->description() == Text(description))
+            return QString::fromStdString(comment->text().to8Bit(true));
+    }
+    return QString();
+}
+
+QMap<QString, double> Rva2Gains(const QString& path)
+{
+    TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
+    QMap<QString, double> gains;
+    if (file.hasID3v2Tag()) {
+        for (const TagLib::ID3v2::Frame* frame : file.ID3v2Tag()->frameList())
+            if (const auto* volume = dynamic_cast<const TagLib::ID3v2::RelativeVolumeFrame*>(frame))
+                gains.insert(QString::fromStdString(volume->identification().to8Bit(true)), volume->volumeAdjustment());
+    }
+    return gains;
+}
+
+QString Id3v2Text(const QString& path, const char* id)
+{
+    TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
+    if (!file.hasID3v2Tag() || file.ID3v2Tag()->frameListMap()[id].isEmpty())
+        return QString();
+    return QString::fromStdString(file.ID3v2Tag()->frameListMap()[id].front()->toString().to8Bit(true));
+}
+
+QMap<QString, QString> ApeItems(const QString& path)
+{
+    TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
+    QMap<QString, QString> items;
+    if (file.hasAPETag()) {
+        for (const auto& [key, item] : file.APETag()->itemListMap())
+            items.insert(QString::fromStdString(key.to8Bit(true)), QString::fromStdString(item.toString().to8Bit(true)));
+    }
+    return items;
 }
 
 QList<QByteArray> RenderedId3v2Frames(const QString& path)
