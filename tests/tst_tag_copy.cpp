@@ -28,6 +28,7 @@ class TagCopyTest : public QObject {
 private slots:
     void resultCarriesExactlyTheInputsTags_data();
     void resultCarriesExactlyTheInputsTags();
+    void unmeasuredLoudnessDropsTheLoudnessValues();
     void untaggedInputGivesUntaggedResult();
     void damagedTagKeepsAudioAndGivesReason();
     void unreadableInputLeavesResultUntagged();
@@ -62,6 +63,30 @@ void TagCopyTest::resultCarriesExactlyTheInputsTags()
     QCOMPARE(RenderedId3v2Frames(result).size(), 11);
     QCOMPARE(RenderedId3v1(result), RenderedId3v1(input));
     QCOMPARE(AudioBytes(result), audio);
+}
+
+// Values of the input's loudness that nothing measured in the result are left out, not kept stale.
+void TagCopyTest::unmeasuredLoudnessDropsTheLoudnessValues()
+{
+    TestEnvironment env;
+    const QString input = env.Path(QStringLiteral("in/song.mp3"));
+    const QString result = env.Path(QStringLiteral("out/song.mp3"));
+    MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("300")});
+    WriteFullTagSet(input, 4);
+    const QList<QByteArray> fullSet = RenderedId3v2Frames(input);
+    AddLoudnessTags(input, 4, false);
+    QCOMPARE(RenderedId3v2Frames(input).size(), fullSet.size() + 6);
+    RunSoxPass(input, result);
+
+    QStringList problems;
+    QCOMPARE(CopyTags(input, result, std::nullopt, &problems), QString());
+
+    QCOMPARE(RenderedId3v2Frames(result), fullSet);
+    QVERIFY(ApeItems(result).isEmpty());
+    QCOMPARE(problems,
+             (QStringList{QStringLiteral("its loudness could not be measured, so its gain and peak tags were dropped"),
+                          QStringLiteral("its album gain was dropped: the loudness of a whole album cannot be "
+                                         "measured from one of its files")}));
 }
 
 void TagCopyTest::untaggedInputGivesUntaggedResult()

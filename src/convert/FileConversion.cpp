@@ -236,8 +236,8 @@ void FileConversion::Finish()
             const ResultRecorder record = [this](const FileIdentity& result) {
                 return batch_.journal.Record(sourcePath_, result, choices_);
             };
-            failure_ = PromoteResult({sourcePath_, workingResult_, outputPath_, replacesInput_, readVersion_, loudness_}, problems,
-                                     record);
+            failure_ = PromoteResult(
+                {sourcePath_, workingResult_, outputPath_, replacesInput_, readVersion_, loudness_}, problems, record);
         }
         // What was known of the result before it was saved holds only once it is saved.
         if (failure_.isEmpty())

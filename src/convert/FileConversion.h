@@ -22,7 +22,8 @@ class NumberedProcedure;
 
 // One listed file's way through a batch: its names, its bit rate (probed when the input's own
 // rate is asked for), the one sox child that applies the bass and then the treble change and
-// writes the result's working file, and the checked result taking its name. Children end as
+// writes the result's working file, a second sox child that decodes the result for its
+// loudness when the input's tags give one, and the checked result taking its name. Children end as
 // events, so several files can be converted at once on the one thread.
 class FileConversion : public QObject {
     Q_OBJECT

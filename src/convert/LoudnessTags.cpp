@@ -112,11 +112,12 @@ LoudnessEdit UpdateRelativeVolume(TagLib::ID3v2::RelativeVolumeFrame& frame,
 // steps (7 and 8); the others stay.
 LoudnessEdit UpdateSoundCheck(TagLib::ID3v2::CommentsFrame& frame, const std::optional<TrackLoudness>& loudness)
 {
-    if (!loudness)
-        return {false, LoudnessReason::Unmeasured};
     const QString old = FromTagLib(frame.text());
     QStringList numbers = old.split(u' ', Qt::SkipEmptyParts);
+    // What is not Sound Check's form is no loudness this program can read, so it stays as it was.
     if (numbers.size() != 10)
+        return {};
+    if (!loudness)
         return {false, LoudnessReason::Unmeasured};
     const double ratio = std::pow(10.0, -loudness->gainDb / 10);
     const auto hex = [&](double value, const QString& like) {
