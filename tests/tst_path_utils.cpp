@@ -3,7 +3,6 @@
 #include "platform/PathUtils.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTest>
 
 class PathUtilsTest : public QObject {
@@ -13,7 +12,6 @@ private slots:
     void pathTexts_data();
     void pathTexts();
     void fileAndFolderTests();
-    void deleteFileQuietIsSilentAndRemovesReadOnlyFiles();
     void desktopFolderPathEndsInASeparator();
 };
 
@@ -71,22 +69,6 @@ void PathUtilsTest::fileAndFolderTests()
     QVERIFY(IsFolder(folder));
     QVERIFY(!IsFolder(file));
     QVERIFY(!IsFolder(missing));
-}
-
-void PathUtilsTest::deleteFileQuietIsSilentAndRemovesReadOnlyFiles()
-{
-    TestEnvironment environment;
-    DeleteFileQuiet(environment.Path(QStringLiteral("missing")));
-    DeleteFileQuiet(QString());
-    const QString readOnly = environment.Path(QStringLiteral("read-only.mp3"));
-    WriteFile(readOnly, "x");
-    QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
-    DeleteFileQuiet(readOnly);
-    QVERIFY(!QFileInfo::exists(readOnly));
-    const QString folder = environment.Path(QStringLiteral("a-folder"));
-    QDir().mkpath(folder);
-    DeleteFileQuiet(folder);
-    QVERIFY(QFileInfo(folder).isDir());
 }
 
 void PathUtilsTest::desktopFolderPathEndsInASeparator()

@@ -4,9 +4,7 @@
 #include "platform/ApplicationError.h"
 #include "platform/NativeNames.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -45,35 +43,16 @@ QString StripExtension(const QString& name)
 
 QString CollapseBackslashes(const QString& path)
 {
-    // One left-to-right pass over non-overlapping pairs. A leading run of separators becomes
-    // one "/", so "//music" and "/music" never become two different list entries.
+    // The name is the one the rest of the program knows; the separator here is "/", so it is
+    // doubled "/" that go. One left-to-right pass over non-overlapping pairs. A leading run
+    // becomes one "/": there is no network prefix to keep, and "//music" and "/music" must
+    // never become two different list entries.
     if (!path.startsWith(u'/'))
         return QString(path).replace(QStringLiteral("//"), QStringLiteral("/"));
     qsizetype first = 0;
     while (first < path.size() && path.at(first) == u'/')
         ++first;
     return u'/' + path.mid(first).replace(QStringLiteral("//"), QStringLiteral("/"));
-}
-
-void DeleteFileQuiet(const QString& path)
-{
-    QCoreApplication::processEvents();
-    if (path.isEmpty() || QFile::remove(path))
-        return;
-    try {
-        FsoDeleteFile(path);
-    } catch (const ApplicationError&) {
-    }
-}
-
-void FsoDeleteFile(const QString& path)
-{
-    QFile file(path);
-    if (!QFileInfo(path).isFile())
-        throw ApplicationError(ErrorText::FileNotFound);
-    file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
-    if (!file.remove())
-        throw ApplicationError(ErrorText::PermissionDenied);
 }
 
 QString AbsolutePath(const QString& path)

@@ -18,7 +18,4 @@ QString CollapseBackslashes(const QString& path);
 // `path` as an absolute path against the working folder, cleaned of "." and doubled "/".
 QString AbsolutePath(const QString& path);
 
-void DeleteFileQuiet(const QString& path);
-void FsoDeleteFile(const QString& path);
-
 QString DesktopFolderPath();
