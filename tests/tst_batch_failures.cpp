@@ -5,6 +5,8 @@
 #include "TaggedMp3.h"
 #include "TestEnvironment.h"
 #include "convert/BatchConversion.h"
+#include "convert/WorkingFiles.h"
+#include "platform/PathUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,7 +152,14 @@ void BatchFailuresTest::usersFilesBesideTheInputAreNeverOverwritten()
     const QString in = environment.Path(QStringLiteral("in/"));
     MakeTone(in + QStringLiteral("song.mp3"));
     const QByteArray original = Contents(in + QStringLiteral("song.mp3"));
-    const QStringList usersFiles{"song1.mp3", "songtmp1.mp3", "songtmp2.mp3", "songtmp4.mp3"};
+    // The user holds the numbered name and the working names the batch is to take next: those
+    // after the last one handed out, the first two and, past a free one, the fourth.
+    const QString last = FileNameOfPath(NewWorkingPath(in, QStringLiteral(".mp3")));
+    const QString stem = last.left(last.lastIndexOf(u'-') + 1);
+    const int lastNumber = last.mid(stem.size()).chopped(4).toInt();
+    QStringList usersFiles{QStringLiteral("song1.mp3")};
+    for (int ahead : {1, 2, 4})
+        usersFiles.append(stem + QString::number(lastNumber + ahead) + QStringLiteral(".mp3"));
     for (const QString& name : usersFiles)
         WriteFile(in + name, "mine: " + name.toUtf8());
 
@@ -162,7 +171,11 @@ void BatchFailuresTest::usersFilesBesideTheInputAreNeverOverwritten()
     QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
     for (const QString& name : usersFiles)
         QCOMPARE(Contents(in + name), "mine: " + name.toUtf8());
-    QCOMPARE(FilesIn(in), (QStringList{"song.mp3", "song1.mp3", "songtmp1.mp3", "songtmp2.mp3", "songtmp4.mp3"}));
+    QStringList expected = usersFiles + QStringList{QStringLiteral("song.mp3")};
+    expected.sort();
+    QStringList present = FilesIn(in);
+    present.sort();
+    QCOMPARE(present, expected);
     QVERIFY(Contents(in + QStringLiteral("song.mp3")) != original);
 }
 

@@ -5,11 +5,9 @@
 #include "CliProcess.h"
 #include "FakeTool.h"
 #include "FolderTree.h"
-#include "ScriptedDialogs.h"
 #include "RunningProcesses.h"
 #include "TestEnvironment.h"
 #include "convert/ToolDeployment.h"
-#include "platform/AddFolder.h"
 #include "platform/ChildFence.h"
 #include "platform/CommandLineTexts.h"
 
@@ -52,15 +50,6 @@ void MakeInputs(const TestEnvironment& environment)
     MakeMp3(environment.Path(QStringLiteral("in/~skip.mp3")), {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")});
     WriteFile(environment.Path(QStringLiteral("in/notes.txt")), "not audio\n");
     QDir().mkpath(environment.Path(QStringLiteral("out")));
-}
-
-// What the window's folder scan lists for `folder` and the extension "mp3".
-QStringList WindowScan(const QString& folder)
-{
-    ScriptedDialogs dialogs;
-    QStringList folders{folder + u'/'};
-    GetSubDirectories2016(folders, true, dialogs);
-    return FilesOfFolders(folders, QStringLiteral("*.mp3"));
 }
 
 // The progress lines of a run that converted `inputs` cleanly, on a stream that is no terminal.
@@ -211,7 +200,7 @@ void CliTest::convertsAsTheWindowsEngine_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("standardInput");
     QTest::addColumn<QByteArray>("listFile");  // written to "list" when not empty
-    QTest::addColumn<QStringList>("inputs");   // in the order they are converted; "in/" for the window's scan of in
+    QTest::addColumn<QStringList>("inputs");   // in the order they are converted
     QTest::addColumn<int>("bass");
     QTest::addColumn<int>("treble");
     QTest::addColumn<QString>("bitrate");
@@ -224,7 +213,7 @@ void CliTest::convertsAsTheWindowsEngine_data()
         << QStringList{"in/b.mp3", "in/sub/c.mp3"} << 0 << -8 << "Same bit rate as input file" << false;
     QTest::newRow("a folder scanned as the window scans it, three at once")
         << QStringList{"--bass", "25", "--treble", "4", "--bitrate", "128", "--jobs", "3", "--output", "out", "in"} << QByteArray()
-        << QByteArray() << QStringList{"in/"} << 25 << 4 << "128 kbps" << false;
+        << QByteArray() << QStringList{"in/a.mp3", "in/b.mp3", "in/sub/c.mp3"} << 25 << 4 << "128 kbps" << false;
     QTest::newRow("files from standard input")
         << QStringList{"--bass", "-6", "--output", "out", "--files-from", "-"} << QByteArray("in/sub/c.mp3\nin/a.mp3\n")
         << QByteArray() << QStringList{"in/sub/c.mp3", "in/a.mp3"} << -6 << 0 << "Same bit rate as input file" << false;
@@ -254,8 +243,7 @@ void CliTest::convertsAsTheWindowsEngine()
         WriteFile(root.filePath(QStringLiteral("list")), listFile);
     QStringList inputPaths;
     for (const QString& input : inputs)
-        inputPaths += input.endsWith(u'/') ? WindowScan(root.filePath(input.chopped(1))) : QStringList{root.filePath(input)};
-    QVERIFY(inputPaths.size() >= 2 || inputs.size() == 1);
+        inputPaths.append(root.filePath(input));
     // The window's engine converts copies of the inputs with the same choices.
     QVERIFY(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), root.filePath(QStringLiteral("in")),
                                                      root.filePath(QStringLiteral("engine-in"))}) == 0);

@@ -24,6 +24,7 @@ private slots:
     void browseForTheOutputFolder_data();
     void browseForTheOutputFolder();
     void cancelledBrowseChangesNothing();
+    void choicesTheStoreDoesNotKeepAreTold();
 };
 
 void EffectControlsTest::captionsFollowTheSliderWhileItMoves_data()
@@ -226,6 +227,39 @@ void EffectControlsTest::cancelledBrowseChangesNothing()
     QCOMPARE(window.Find<QLineEdit>("Text1")->text(), QStringLiteral("/out/"));
     QCOMPARE(environment.Stored(QStringLiteral("Output Folder")), QStringLiteral("/out/"));
     QCOMPARE(environment.Stored(QStringLiteral("LastFolderDot")), QStringLiteral("<missing>"));
+}
+
+void EffectControlsTest::choicesTheStoreDoesNotKeepAreTold()
+{
+    TestEnvironment environment;
+    TestWindow window;
+    window.Start();
+    const QString told = QStringLiteral("Brevanto cannot save your choices, so it will not remember them next time: "
+                                        "the settings file \"")
+                         + environment.SettingsFile() + QStringLiteral("\" cannot be written.");
+    environment.SetSettingsWritable(false);
+    auto* slider = window.Find<QSlider>("Slider1");
+    slider->setValue(5);
+    slider->setValue(6);
+    window.Find<QLineEdit>("Text1")->setText(QStringLiteral("/out/"));
+    // Told once, not at every step; the handler with a report of its own reports its line.
+    window.dialogs.folderAnswers = {QStringLiteral("/music")};
+    QTest::mouseClick(window.Find<QPushButton>("PushButton7"), Qt::LeftButton);
+    QCOMPARE(window.dialogs.MessageTexts(),
+             (QStringList{told, QStringLiteral("Path/File access error\r\nin Brevanto2021/08/31.Form1.PushButton7_Click "
+                                               "at line 106\r\rPlease email screenshot of this message to "
+                                               "support@brevanto.com")}));
+    QCOMPARE(window.dialogs.shown.first().icon, Dialogs::Icon::Warning);
+
+    environment.SetSettingsWritable(true);
+    slider->setValue(7);
+    QCOMPARE(environment.Stored(QStringLiteral("Gain")), QStringLiteral("7"));
+    QCOMPARE(window.dialogs.MessageTexts().size(), 2);
+    // A store that fails again after it worked is told again.
+    environment.SetSettingsWritable(false);
+    slider->setValue(8);
+    QCOMPARE(window.dialogs.MessageTexts().size(), 3);
+    QCOMPARE(window.dialogs.MessageTexts().last(), told);
 }
 
 QTEST_MAIN(EffectControlsTest)

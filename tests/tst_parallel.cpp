@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -28,6 +29,14 @@ SHELL=/bin/sh
 mkdir -p "$TEMP"
 export HOME TEMP SHELL
 cd "$HOME" && exec sh -c "$*")sh");
+
+// moreutils has a program of the same name that takes other options.
+bool HasGnuParallel()
+{
+    QString version;
+    return RunTool(QStringLiteral("parallel"), {QStringLiteral("--version")}, &version) == 0
+           && version.startsWith(QStringLiteral("GNU parallel"));
+}
 }  // namespace
 
 class ParallelTest : public QObject {
@@ -48,6 +57,10 @@ void ParallelTest::twoHostsConvertAsOneMachine_data()
 void ParallelTest::twoHostsConvertAsOneMachine()
 {
     QFETCH(bool, sendFiles);
+    if (!HasGnuParallel())
+        QSKIP("GNU parallel is not installed");
+    if (sendFiles && QStandardPaths::findExecutable(QStringLiteral("rsync")).isEmpty())
+        QSKIP("rsync is not installed");
     TestEnvironment environment;
     QStringList inputs;
     for (int i = 1; i <= 6; ++i) {

@@ -14,6 +14,7 @@ private slots:
     void valuesLiveInOneIniFileUnderTheSection();
     void missingKeysGiveTheDefault();
     void handEditedTextsReadWhole();
+    void aWriteTheStoreDoesNotKeepThrows();
     void conversions_data();
     void conversions();
 };
@@ -22,7 +23,7 @@ void SettingsStoreTest::valuesLiveInOneIniFileUnderTheSection()
 {
     TestEnvironment environment;
     SaveSetting(SettingKey::OutputFolder, QStringLiteral("/music/out, new/"));
-    SaveSetting(SettingKey::Gain, QStringLiteral("-12"));
+    SaveSetting(SettingKey::Bass, QStringLiteral("-12"));
     // Written at once: another reader sees the values without any flush.
     QCOMPARE(environment.Stored(QStringLiteral("Output Folder")), QStringLiteral("/music/out, new/"));
     QCOMPARE(environment.Stored(QStringLiteral("Gain")), QStringLiteral("-12"));
@@ -31,8 +32,8 @@ void SettingsStoreTest::valuesLiveInOneIniFileUnderTheSection()
     const QByteArray content = file.readAll();
     QVERIFY(content.startsWith("[Brevanto]\n"));
     QVERIFY(content.contains("Gain=-12\n"));
-    SaveSetting(SettingKey::Gain, QStringLiteral("3"));
-    QCOMPARE(GetSetting(SettingKey::Gain, QStringLiteral("0")), QStringLiteral("3"));
+    SaveSetting(SettingKey::Bass, QStringLiteral("3"));
+    QCOMPARE(GetSetting(SettingKey::Bass, QStringLiteral("0")), QStringLiteral("3"));
     QCOMPARE(GetSetting(SettingKey::OutputFolder, QString()), QStringLiteral("/music/out, new/"));
 }
 
@@ -51,6 +52,21 @@ void SettingsStoreTest::handEditedTextsReadWhole()
     WriteFile(environment.SettingsFile(), "[Brevanto]\nOutput%20Folder=/music/a, b/\nkbps=\"64 kbps\"\n");
     QCOMPARE(GetSetting(SettingKey::OutputFolder, QString()), QStringLiteral("/music/a, b/"));
     QCOMPARE(GetSetting(SettingKey::Kbps, QString()), QStringLiteral("64 kbps"));
+}
+
+void SettingsStoreTest::aWriteTheStoreDoesNotKeepThrows()
+{
+    TestEnvironment environment;
+    SaveSetting(SettingKey::Treble, QStringLiteral("3"));
+    environment.SetSettingsWritable(false);
+    QString description;
+    try {
+        SaveSetting(SettingKey::Treble, QStringLiteral("4"));
+    } catch (const ApplicationError& error) {
+        description = error.Description();
+    }
+    QCOMPARE(description, QStringLiteral("Path/File access error"));
+    QCOMPARE(SettingsFileName(), environment.SettingsFile());
 }
 
 void SettingsStoreTest::conversions_data()

@@ -109,12 +109,16 @@ private:
     void OutputOption_Click();
     void Text1_Change();
     void SelectBitrateEntryMatchingText();
+    // Stores a control's value; a store that cannot be written is told to the user.
+    void SaveChoice(const QString& key, const QString& value);
 
     Dialogs& dialogs_;
     QString programFolder_;
     QString applicationTitle_;
     BatchConversion conversion_{*this, *this, dialogs_, QString(), QThread::idealThreadCount()};
     QString lastBrowseFolder_;
+    // Set while the user has been told that the store cannot be written.
+    bool unsavedChoicesTold_ = false;
     // Set once the window has closed: work still running inside a handler then stops.
     bool closed_ = false;
     PointerFeedback* pointerFeedback_ = nullptr;

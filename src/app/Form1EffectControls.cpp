@@ -12,6 +12,8 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include <utility>
+
 namespace {
 // "Bass" at 0, "Bass Increase +6 dB" above, "Bass Decrease -6 dB" below.
 QString AmountCaption(const QString& baseWord, int amount)
@@ -57,23 +59,23 @@ void Form1::RefreshTrebleCaption()
 
 void Form1::Slider1_Change()
 {
-    SaveSetting(SettingKey::Gain, QString::number(bassSlider_->value()));
+    SaveChoice(SettingKey::Bass, QString::number(bassSlider_->value()));
 }
 
 void Form1::Slider2_Change()
 {
-    SaveSetting(SettingKey::Treble, QString::number(trebleSlider_->value()));
+    SaveChoice(SettingKey::Treble, QString::number(trebleSlider_->value()));
 }
 
 void Form1::Combo1_Change()
 {
     SelectBitrateEntryMatchingText();
-    SaveSetting(SettingKey::Kbps, bitrateBox_->currentText());
+    SaveChoice(SettingKey::Kbps, bitrateBox_->currentText());
 }
 
 void Form1::Combo1_Click()
 {
-    SaveSetting(SettingKey::Kbps, bitrateBox_->currentText());
+    SaveChoice(SettingKey::Kbps, bitrateBox_->currentText());
 }
 
 // The entry whose text equals the box's text is the selected one; a text that matches no
@@ -95,14 +97,32 @@ void Form1::SelectBitrateEntryMatchingText()
 
 void Form1::OutputOption_Click()
 {
-    SaveSetting(SettingKey::Option1, TruthText(saveToFolderOption_->isChecked()));
-    SaveSetting(SettingKey::Option2, TruthText(saveBesideOriginalOption_->isChecked()));
+    SaveChoice(SettingKey::Option1, TruthText(saveToFolderOption_->isChecked()));
+    SaveChoice(SettingKey::Option2, TruthText(saveBesideOriginalOption_->isChecked()));
     folderFrame_->setEnabled(saveToFolderOption_->isChecked());
 }
 
 void Form1::Text1_Change()
 {
-    SaveSetting(SettingKey::OutputFolder, outputFolderBox_->text());
+    SaveChoice(SettingKey::OutputFolder, outputFolderBox_->text());
+}
+
+// The change handlers have no report of their own. The user is told once, not at every step
+// of a slider's drag or every keystroke; after a save that succeeds, a new failure is told again.
+void Form1::SaveChoice(const QString& key, const QString& value)
+{
+    try {
+        SaveSetting(key, value);
+        unsavedChoicesTold_ = false;
+    } catch (const ApplicationError&) {
+        if (std::exchange(unsavedChoicesTold_, true))
+            return;
+        dialogs_.ShowMessage(ApplicationTitle(),
+                             QStringLiteral("Brevanto cannot save your choices, so it will not remember them next "
+                                            "time: the settings file \"%1\" cannot be written.")
+                                 .arg(SettingsFileName()),
+                             Dialogs::Icon::Warning);
+    }
 }
 
 void Form1::PushButton7_Click()

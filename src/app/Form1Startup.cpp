@@ -71,7 +71,7 @@ void Form1::Form_Load()
         outputFolderBox_->setText(GetSetting(SettingKey::OutputFolder, desktop));
     });
     procedure.Line(116, [&] {
-        bassSlider_->setValue(ToWholeNumber(GetSetting(SettingKey::Gain, QStringLiteral("0"))));
+        bassSlider_->setValue(ToWholeNumber(GetSetting(SettingKey::Bass, QStringLiteral("0"))));
         RefreshBassCaption();
     });
     procedure.Line(118, [&] {

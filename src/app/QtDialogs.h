@@ -5,9 +5,11 @@
 
 class QWidget;
 
-// The real modal dialogs, owned by the main window.
+// The real modal dialogs. They outlive the main window, which uses them by reference; each
+// dialog opens over the window set as their owner, in that window's font.
 class QtDialogs : public Dialogs {
 public:
+    // The window the dialogs open over; it does not own them.
     void SetOwner(QWidget* owner) { owner_ = owner; }
 
     void ShowMessage(const QString& title, const QString& text, Icon icon) override;

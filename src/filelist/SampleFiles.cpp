@@ -12,7 +12,7 @@
 
 namespace {
 const QString SampleFolderName = QStringLiteral("/Samples");
-// The scrambling key lives in the settings so that it is not built into the program.
+// The scrambling key is built in; a "SampleKey" stored in the settings takes its place.
 const QString SampleKeySetting = QStringLiteral("SampleKey");
 const QString DefaultSampleKey = QStringLiteral("marigold");
 const QString NotRecorded = QStringLiteral("False");

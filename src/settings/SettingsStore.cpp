@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/SettingsStore.h"
 
+#include "platform/ApplicationError.h"
+
 #include <QFile>
 #include <QMap>
 #include <QSettings>
@@ -71,9 +73,15 @@ QString GetSetting(const QString& key, const QString& defaultValue)
 
 void SaveSetting(const QString& key, const QString& value)
 {
-    // A store that cannot be written loses the value; the caller goes on regardless.
     QSettings store(Application);
     KeepHandEditedTexts(store);
     store.setValue(KeyPath(key), value);
     store.sync();
+    if (store.status() != QSettings::NoError)
+        throw ApplicationError(ErrorText::PathFileAccessError);
+}
+
+QString SettingsFileName()
+{
+    return QSettings(Application).fileName();
 }

@@ -4,11 +4,13 @@
 #include <QString>
 
 // The per-user store of the user's choices: application "Quillane", section "Brevanto".
-// Values are texts; readers convert them. Every write reaches the store at once.
+// Values are texts; readers convert them. Every write reaches the store at once, and a write
+// the store does not keep throws ApplicationError.
 
 namespace SettingKey {
 inline const QString OutputFolder = QStringLiteral("Output Folder");
-inline const QString Gain = QStringLiteral("Gain");
+// The bass amount; the stored key keeps the name it has always had.
+inline const QString Bass = QStringLiteral("Gain");
 inline const QString Treble = QStringLiteral("Treble");
 inline const QString Kbps = QStringLiteral("kbps");
 inline const QString Option1 = QStringLiteral("Option1");
@@ -21,3 +23,5 @@ inline const QString Snapshot = QStringLiteral("Snapshot");
 
 QString GetSetting(const QString& key, const QString& defaultValue);
 void SaveSetting(const QString& key, const QString& value);
+// The file that holds the store, for telling the user which file could not be written.
+QString SettingsFileName();

@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
@@ -32,6 +33,18 @@ TestEnvironment::~TestEnvironment()
     if (!oldState_.isNull())
         qputenv("XDG_STATE_HOME", oldState_);
     qputenv("TEMP", oldTemp_);
+}
+
+void TestEnvironment::SetSettingsWritable(bool writable) const
+{
+    const QString folder = Root() + QStringLiteral("/config");
+    if (writable) {
+        QFile::remove(folder);
+        QDir().mkpath(folder);
+    } else {
+        QDir(folder).removeRecursively();
+        WriteFile(folder, "a file, not a folder");
+    }
 }
 
 QString TestEnvironment::PrivateFolderIn(const QString& temp)

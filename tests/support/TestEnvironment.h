@@ -34,6 +34,9 @@ public:
     QString Stored(const QString& key, const QString& missing = QStringLiteral("<missing>")) const;
     // Writes a key as the program would.
     void Store(const QString& key, const QString& value) const;
+    // Puts a file where the settings folder stands, so that no write reaches the store (also as
+    // root, whom permissions do not stop); false sets the folder back, empty.
+    void SetSettingsWritable(bool writable) const;
 
 private:
     QTemporaryDir root_;
