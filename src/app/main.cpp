@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Form1.h"
 #include "app/QtDialogs.h"
+#include "app/WindowBus.h"
 #include "app/WindowCommandLine.h"
 #include "platform/CommandLineTexts.h"
 
@@ -55,6 +56,9 @@ int main(int argc, char* argv[])
             return EXIT_SUCCESS;
         if (!parsed && !HasDisplay())
             return UsageError(commandLine);
+        // Files named while a window is open go to that window's list.
+        if (const std::optional<int> status = parsed ? HandPathsToOpenWindow(commandLine.Paths()) : std::nullopt)
+            return *status;
     }
 
     if (!HasDisplay()) {
@@ -79,6 +83,7 @@ int main(int argc, char* argv[])
                                            window.screen()->availableGeometry()));
     window.Form_Load();
     window.ListCommands().ListView1_OLEDragDrop(commandLine.Paths());
+    PutWindowOnBus(window);
     window.show();
     return QApplication::exec();
 }
