@@ -43,10 +43,10 @@ QString StripExtension(const QString& name)
 
 QString CollapseBackslashes(const QString& path)
 {
-    // The name is the one the rest of the program knows; the separator here is "/", so it is
-    // doubled "/" that go. One left-to-right pass over non-overlapping pairs. A leading run
-    // becomes one "/": there is no network prefix to keep, and "//music" and "/music" must
-    // never become two different list entries.
+    // Despite the name, the separator collapsed is "/", this system's; the name stays the one
+    // the rest of the program calls. One left-to-right pass over non-overlapping pairs. A
+    // leading run becomes one "/": there is no network prefix to keep, and "//music" and
+    // "/music" must never become two different list entries.
     if (!path.startsWith(u'/'))
         return QString(path).replace(QStringLiteral("//"), QStringLiteral("/"));
     qsizetype first = 0;
