@@ -354,14 +354,20 @@ void StartupTest::unwritableStoreNeverStopsAHandler()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker + QStringLiteral("/config"));
     TestWindow window;
     window.Start();
-    QVERIFY(window.dialogs.shown.isEmpty());
+    // The user learns that nothing is kept: the sample record's step reports its line, and the
+    // choices are told once, not at every change.
+    const QStringList told{FormLoadReport("Path/File access error", 110),
+                           QStringLiteral("Brevanto cannot save your choices, so it will not remember them next "
+                                          "time: the settings file \"")
+                               + blocker + QStringLiteral("/config/Quillane.conf\" cannot be written.")};
+    QCOMPARE(window.dialogs.MessageTexts(), told);
     QCOMPARE(window.Find<QLineEdit>("Text1")->text(), environment.Desktop() + u'/');
     auto* slider = window.Find<QSlider>("Slider1");
     slider->setValue(6);
     QCOMPARE(slider->value(), 6);
     window.Find<QRadioButton>("Option2")->click();
     QVERIFY(!window.Find<QGroupBox>("Frame1")->isEnabled());
-    QVERIFY(window.dialogs.shown.isEmpty());
+    QCOMPARE(window.dialogs.MessageTexts(), told);
     QVERIFY(!QFileInfo::exists(blocker + QStringLiteral("/config")));
 }
 

@@ -77,7 +77,7 @@ void SaveSetting(const QString& key, const QString& value)
     KeepHandEditedTexts(store);
     store.setValue(KeyPath(key), value);
     store.sync();
-    if (store.status() != QSettings::NoError)
+    if (store.status() == QSettings::AccessError)
         throw ApplicationError(ErrorText::PathFileAccessError);
 }
 
