@@ -5,6 +5,7 @@
 #include "convert/BatchFiles.h"
 #include "convert/BatchOutcome.h"
 #include "convert/GetBitrate.h"
+#include "convert/LameInfoFrame.h"
 #include "convert/LargestSoxOutput.h"
 #include "convert/LoudnessTags.h"
 #include "convert/Mp3StreamFormat.h"
@@ -196,10 +197,24 @@ void FileConversion::SoxEnded()
         failure_ = QStringLiteral("sox wrote no audio");
     if (!failure_.isEmpty())
         failure_ = SoxFailureReason(failure_, workingResult_, guardFolder_);
+    else
+        failure_ = AddGaplessInfo();
     if (failure_.isEmpty() && HasLoudnessTags(sourcePath_))
         StartLoudnessMeasure();
     else
         Finish();
+}
+
+QString FileConversion::AddGaplessInfo()
+{
+    // Players that honour the info frame play the song's samples and no more.
+    const std::optional<ResultSong> song = FileSoxResultSong(sourcePath_, bitRate_);
+    if (!song)
+        return {};
+    const QString error = AddLameInfoFrame(workingResult_, song->samples, song->sourceSampleRate);
+    return error.isEmpty() ? error
+                           : ReasonOrFullDisk(QStringLiteral("its gapless timing could not be written: %1").arg(error),
+                                              workingResult_);
 }
 
 void FileConversion::StartLoudnessMeasure()

@@ -65,6 +65,7 @@ private:
     void ProbeEnded();
     void StartSox();
     void SoxEnded();
+    QString AddGaplessInfo();
     void StartLoudnessMeasure();
     void LoudnessDecodeEnded();
     void Finish();

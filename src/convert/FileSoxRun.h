@@ -4,9 +4,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The arguments of the one sox run that converts `inputPath` into `target` with the set bass
 // and treble change at `bitRate` kbps, the clipping guard's copy kept in `guardFolder`. The
 // result is resampled, after every effect, when the bit rate cannot be written at the input's
 // own rate. The batch and the dry run both ask here, so they cannot differ.
 QStringList FileSoxArguments(const QString& inputPath, const QString& target, int bass, int treble,
                              const QString& bitRate, const QString& guardFolder);
+
+// The song that run writes into its result: its samples at the result's rate, and the rate
+// of the input it came from.
+struct ResultSong {
+    qint64 samples = 0;
+    int sourceSampleRate = 0;
+};
+
+// The song in the result of that run at `bitRate`; nothing when the input holds no MP3 audio.
+std::optional<ResultSong> FileSoxResultSong(const QString& inputPath, const QString& bitRate);

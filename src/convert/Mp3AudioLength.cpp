@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "convert/Mp3AudioLength.h"
 
-#include "convert/Mp3FrameHeader.h"
+#include "convert/LameInfoFrame.h"
 
 #include <QFile>
 
@@ -59,17 +59,17 @@ qsizetype AudioEnd(const uchar* data, qsizetype size)
     return size;
 }
 
-QByteArray FileBytes(const QString& path)
+}  // namespace
+
+QByteArray Mp3FileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-}  // namespace
-
 bool StartsWithMp3Audio(const QString& path)
 {
-    const QByteArray bytes = FileBytes(path);
+    const QByteArray bytes = Mp3FileBytes(path);
     // Other kinds of audio announce themselves at the start.
     for (const char* magic : {"RIFF", "fLaC", "OggS", "FORM", ".snd"})
         if (bytes.startsWith(magic))
@@ -85,13 +85,11 @@ bool StartsWithMp3Audio(const QString& path)
     return false;
 }
 
-std::optional<double> Mp3AudioSeconds(const QString& path)
+QList<Mp3FramePosition> Mp3Frames(const QByteArray& bytes)
 {
-    const QByteArray bytes = FileBytes(path);
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     const qsizetype end = AudioEnd(data, bytes.size());
-    double seconds = 0;
-    bool found = false;
+    QList<Mp3FramePosition> frames;
     for (qsizetype at = AudioStart(data, end); at < end;) {
         const std::optional<Mp3FrameHeader> frame = FrameAt(data, end, at);
         // A frame counts when all of it is there and the next frame, if any, follows it; other
@@ -102,11 +100,29 @@ std::optional<double> Mp3AudioSeconds(const QString& path)
             ++at;
             continue;
         }
-        seconds += double(frame->samples) / frame->sampleRate;
-        found = true;
+        frames.append({at, *frame});
         at += frame->bytes;
     }
-    return found ? std::optional<double>(seconds) : std::nullopt;
+    return frames;
+}
+
+std::optional<double> Mp3AudioSeconds(const QString& path)
+{
+    const QByteArray bytes = Mp3FileBytes(path);
+    QList<Mp3FramePosition> frames = Mp3Frames(bytes);
+    std::optional<InfoFrameTiming> timing;
+    if (!frames.isEmpty() && IsInfoFrame(bytes, frames.first())) {
+        timing = ReadInfoFrameTiming(bytes, frames.first());
+        frames.removeFirst();
+    }
+    if (frames.isEmpty())
+        return std::nullopt;
+    double seconds = 0;
+    for (const Mp3FramePosition& frame : frames)
+        seconds += double(frame.header.samples) / frame.header.sampleRate;
+    if (timing && timing->frames == frames.size())
+        seconds -= double(timing->delay + timing->padding) / frames.first().header.sampleRate;
+    return seconds;
 }
 
 bool LengthsMatch(double resultSeconds, double inputSeconds)

@@ -40,6 +40,9 @@ std::optional<Mp3FrameHeader> ReadFrameHeader(const uchar* data, qsizetype size,
     Mp3FrameHeader frame;
     frame.sampleRate = sampleRate;
     frame.samples = layer == 1 ? 384 : layer == 3 && !mpeg1 ? 576 : 1152;
+    frame.bitRate = bitRate / 1000;
+    frame.mpeg1 = mpeg1;
+    frame.mono = ((header >> 6) & 3) == 3;
     if (bitRate == 0)
         return frame;
     if (layer == 1)

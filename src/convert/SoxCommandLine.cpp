@@ -23,6 +23,19 @@ QString EndPadding(std::optional<int> sampleRate)
     constexpr double Microseconds = 1e6;
     return QString::number(std::ceil(LowRateFrameSamples * Microseconds / *sampleRate) / Microseconds, 'f', 6);
 }
+
+QString Samples(qint64 count)
+{
+    return QString::number(count) + u's';
+}
+
+// The same silence in samples at the song's rate.
+qint64 EndPaddingSamples(const DecodedSong& song, std::optional<int> sampleRate)
+{
+    if (!sampleRate)
+        return FrameSamples;
+    return (qint64(LowRateFrameSamples) * song.sampleRate + *sampleRate - 1) / *sampleRate;
+}
 }  // namespace
 
 std::array<QStringList, 2> PassArguments(const QString& effect, int amount)
@@ -52,7 +65,8 @@ QStringList EffectChain(int bass, int treble)
 }
 
 QStringList SoxArguments(const QString& source, const QString& bitRate, const QString& target,
-                         const QStringList& effects, const QString& guardFolder, std::optional<int> sampleRate)
+                         const QStringList& effects, const QString& guardFolder, std::optional<int> sampleRate,
+                         const std::optional<DecodedSong>& song)
 {
     // Without --no-glob sox reads "[", "]", "?" and "*" in a name as a pattern of other files.
     // The clipping guard keeps a copy of the whole decoded audio; without --temp it would go to
@@ -61,6 +75,18 @@ QStringList SoxArguments(const QString& source, const QString& bitRate, const QS
                           source, QStringLiteral("-C"), bitRate};
     if (sampleRate)
         arguments << QStringLiteral("-r") << QString::number(*sampleRate);
-    return arguments << target << QStringLiteral("gain") << effects << QStringLiteral("pad") << QStringLiteral("0")
-                     << EndPadding(sampleRate);
+    arguments << target;
+    if (!song)
+        return arguments << QStringLiteral("gain") << effects << QStringLiteral("pad") << QStringLiteral("0")
+                         << EndPadding(sampleRate);
+    // The clipping guard's own gain goes first, before any other effect.
+    arguments << QStringLiteral("gain");
+    if (song->skip > 0)
+        arguments << QStringLiteral("trim") << Samples(song->skip);
+    // sox may lose the source's last frame (when no tag follows it); the song's length then
+    // holds a frame of silence in its place, so that the result's length is always the song's.
+    const qint64 end = EndPaddingSamples(*song, sampleRate);
+    return arguments << effects << QStringLiteral("pad") << QStringLiteral("0")
+                     << Samples(end + song->frameSamples) << QStringLiteral("trim") << QStringLiteral("0")
+                     << Samples(song->length + end);
 }

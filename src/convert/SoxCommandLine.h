@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "convert/DecodedSong.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +27,9 @@ QStringList EffectChain(int bass, int treble);
 // guard's copy of the audio in `guardFolder`; read `source`; write MP3 at `bitRate` kbps to
 // `target`, resampled to `sampleRate` after the effects when the bit rate needs a lower rate;
 // gain and the effects; and a little silence at the end so that the result keeps its source's
-// last samples.
+// last samples. Where the `song` in the decoded source is known, only the song is converted,
+// and the result holds exactly its samples before that silence.
 QStringList SoxArguments(const QString& source, const QString& bitRate, const QString& target,
                          const QStringList& effects, const QString& guardFolder,
-                         std::optional<int> sampleRate = std::nullopt);
+                         std::optional<int> sampleRate = std::nullopt,
+                         const std::optional<DecodedSong>& song = std::nullopt);

@@ -18,17 +18,37 @@ double Decibels(double ratio)
 }
 }  // namespace
 
-QList<float> DecodedSamples(const QString& path)
+namespace {
+// The one-channel floating-point samples that `program` writes to its output.
+QList<float> SamplesFrom(const QString& program, const QStringList& arguments, const QString& path)
 {
-    QProcess sox;
-    sox.start(QStringLiteral("sox"), {QStringLiteral("--no-glob"), QStringLiteral("-V1"), path, QStringLiteral("-t"), QStringLiteral("f32"),
-                                      QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-")});
-    if (!sox.waitForFinished(-1) || sox.exitStatus() != QProcess::NormalExit || sox.exitCode() != 0)
-        qFatal("sox could not decode %s: %s", qPrintable(path), sox.readAllStandardError().constData());
-    const QByteArray bytes = sox.readAllStandardOutput();
+    QProcess decoder;
+    decoder.start(program, arguments);
+    if (!decoder.waitForFinished(-1) || decoder.exitStatus() != QProcess::NormalExit || decoder.exitCode() != 0)
+        qFatal("%s could not decode %s: %s", qPrintable(program), qPrintable(path),
+               decoder.readAllStandardError().constData());
+    const QByteArray bytes = decoder.readAllStandardOutput();
     QList<float> samples(bytes.size() / qsizetype(sizeof(float)));
     std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
     return samples;
+}
+}  // namespace
+
+QList<float> DecodedSamples(const QString& path)
+{
+    return SamplesFrom(QStringLiteral("sox"),
+                       {QStringLiteral("--no-glob"), QStringLiteral("-V1"), path, QStringLiteral("-t"),
+                        QStringLiteral("f32"), QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-")},
+                       path);
+}
+
+QList<float> FfmpegDecodedSamples(const QString& path)
+{
+    return SamplesFrom(QStringLiteral("ffmpeg"),
+                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), QStringLiteral("file:") + path,
+                        QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("f32le"),
+                        QStringLiteral("-")},
+                       path);
 }
 
 int DelayInSamples(const QList<float>& reference, const QList<float>& signal, int maxLag)

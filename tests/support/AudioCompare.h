@@ -9,6 +9,9 @@
 // The samples of `path` as sox decodes it (the program's passes read their sources the same
 // way), its channels mixed to one, as floating-point values.
 QList<float> DecodedSamples(const QString& path);
+// The same as ffmpeg decodes it, which honours an info frame's delay and padding as gapless
+// players do.
+QList<float> FfmpegDecodedSamples(const QString& path);
 
 // How many samples later `signal` runs than `reference`: the lag within ±`maxLag` at which
 // their cross-correlation peaks.

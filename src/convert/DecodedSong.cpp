@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "convert/DecodedSong.h"
+
+#include "convert/LameInfoFrame.h"
+#include "convert/Mp3AudioLength.h"
+
+namespace {
+// sox's decoder needs this many bytes after a frame to decode it, so a file that ends right
+// after its last frame (no tag follows) loses that frame.
+constexpr qsizetype DecoderLookahead = 8;
+}  // namespace
+
+std::optional<DecodedSong> SongInDecodedMp3(const QString& path)
+{
+    const QByteArray bytes = Mp3FileBytes(path);
+    const QList<Mp3FramePosition> frames = Mp3Frames(bytes);
+    if (frames.isEmpty())
+        return std::nullopt;
+    const Mp3FramePosition& last = frames.last();
+    const bool lastDecoded = bytes.size() - (last.at + last.header.bytes) >= DecoderLookahead;
+    DecodedSong song;
+    song.frameSamples = frames.first().header.samples;
+    song.sampleRate = frames.first().header.sampleRate;
+    song.length = qint64(frames.size() - (lastDecoded ? 0 : 1)) * song.frameSamples;
+    if (!IsInfoFrame(bytes, frames.first()))
+        return song.length > 0 ? std::optional(song) : std::nullopt;
+    // The info frame decodes to a frame of silence; the song follows the codec's delay.
+    song.skip = song.frameSamples;
+    song.length -= song.frameSamples;
+    const std::optional<InfoFrameTiming> timing = ReadInfoFrameTiming(bytes, frames.first());
+    const qint64 audioFrames = frames.size() - 1;
+    const qint64 timed = audioFrames * song.frameSamples - (timing ? timing->delay + timing->padding : 0);
+    if (timing && timed > 0) {
+        song.skip += timing->delay + DecoderDelay;
+        song.length = timed;
+    }
+    return song.length > 0 ? std::optional(song) : std::nullopt;
+}

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AudioCompare.h"
+#include "BatchFixture.h"
+#include "TestEnvironment.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+// Samples of the song: not a whole number of frames.
+constexpr qint64 SongSamples = 100001;
+constexpr int SongRate = 44100;
+// Far enough to see a result that starts a frame or the codec's delay late.
+constexpr int LongestLag = 1300;
+
+// A WAV of the song: a sweep, whose cross-correlation peaks only where the two line up, above
+// the bass filter's shift of phase.
+QString MakeSong(const TestEnvironment& env, int sampleRate = SongRate)
+{
+    const QString path = env.Path(QStringLiteral("song-%1.wav").arg(sampleRate));
+    QString output;
+    int code = RunTool(QStringLiteral("sox"),
+                       {QStringLiteral("-r"), QString::number(SongRate), QStringLiteral("-c"), QStringLiteral("2"),
+                        QStringLiteral("-n"), QStringLiteral("-b"), QStringLiteral("16"), path, QStringLiteral("synth"),
+                        QString::number(SongSamples) + u's', QStringLiteral("sine"), QStringLiteral("600-3000"),
+                        QStringLiteral("vol"), QStringLiteral("0.5"), QStringLiteral("rate"), QString::number(sampleRate)},
+                       &output);
+    if (code != 0)
+        qFatal("sox could not make the song: %s", qPrintable(output));
+    return path;
+}
+
+// The song as the encoder that writes its own info frame makes it, untagged.
+QString EncodeWithInfoFrame(const TestEnvironment& env, const QString& wav)
+{
+    const QString path = env.Path(QStringLiteral("in/song.mp3"));
+    QString output;
+    if (RunTool(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("128"), wav, path},
+                &output)
+        != 0)
+        qFatal("lame could not encode the song: %s", qPrintable(output));
+    return path;
+}
+
+// Converts `input` with bass +6 at `bitrate` into `folder` and returns the result's path.
+QString Convert(const QString& input, const QString& bitrate, const QString& folder)
+{
+    ListedControls controls;
+    controls.bass = 6;
+    controls.bitrate = bitrate;
+    controls.folder = folder;
+    controls.files = {input};
+    const QStringList messages = RunBatch(controls);
+    if (messages != QStringList{QStringLiteral("Done.")})
+        qFatal("the batch said: %s", qPrintable(messages.join(u'\n')));
+    return folder + FileNameOfPath(input);
+}
+
+QJsonObject FirstStream(const QString& path)
+{
+    QString output;
+    RunTool(QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"), QStringLiteral("json"),
+             QStringLiteral("-show_streams"), path},
+            &output);
+    return QJsonDocument::fromJson(output.toUtf8()).object().value(QStringLiteral("streams"))[0].toObject();
+}
+}  // namespace
+
+class GaplessTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void resultHoldsExactlyTheSong_data();
+    void resultHoldsExactlyTheSong();
+    void inputWithoutInfoFrameKeepsWhatSoxReads();
+    void playersReadTheTimingAsWritten();
+};
+
+void GaplessTest::resultHoldsExactlyTheSong_data()
+{
+    QTest::addColumn<QString>("bitrate");
+    QTest::addColumn<int>("sampleRate");
+    QTest::addColumn<int>("conversions");
+    QTest::newRow("128 kbps") << "128 kbps" << 44100 << 1;
+    QTest::newRow("8 kbps, resampled to 8 kHz") << "8 kbps" << 8000 << 1;
+    QTest::newRow("128 kbps, the result converted again") << "128 kbps" << 44100 << 2;
+}
+
+void GaplessTest::resultHoldsExactlyTheSong()
+{
+    QFETCH(QString, bitrate);
+    QFETCH(int, sampleRate);
+    QFETCH(int, conversions);
+    TestEnvironment env;
+    QString path = EncodeWithInfoFrame(env, MakeSong(env));
+    for (int conversion = 1; conversion <= conversions; ++conversion)
+        path = Convert(path, bitrate, env.Path(QStringLiteral("out%1/").arg(conversion)));
+
+    const QList<float> result = FfmpegDecodedSamples(path);
+    const double expected = double(SongSamples) * sampleRate / SongRate;
+    QVERIFY2(std::abs(result.size() - expected) < 1,
+             qPrintable(QStringLiteral("%1 samples, not %2").arg(result.size()).arg(expected)));
+    QCOMPARE(DelayInSamples(DecodedSamples(MakeSong(env, sampleRate)), result, LongestLag), 0);
+}
+
+void GaplessTest::inputWithoutInfoFrameKeepsWhatSoxReads()
+{
+    TestEnvironment env;
+    const QString input = env.Path(QStringLiteral("in/song.mp3"));
+    MakeMp3(input, {QStringLiteral("2.3"), QStringLiteral("sine"), QStringLiteral("200-3000")});
+    const QList<float> read = DecodedSamples(input);
+
+    const QList<float> result = FfmpegDecodedSamples(Convert(input, QStringLiteral("128 kbps"), env.Path(QStringLiteral("out/"))));
+    QCOMPARE(result.size(), read.size());
+    QCOMPARE(DelayInSamples(read, result, LongestLag), 0);
+}
+
+void GaplessTest::playersReadTheTimingAsWritten()
+{
+    TestEnvironment env;
+    const QString result =
+        Convert(EncodeWithInfoFrame(env, MakeSong(env)), QStringLiteral("128 kbps"), env.Path(QStringLiteral("out/")));
+
+    // ffprobe counts every audio frame and starts the song after the encoder's and its own delay.
+    const QJsonObject stream = FirstStream(result);
+    QCOMPARE(stream.value(QStringLiteral("start_time")).toString(), QStringLiteral("0.025057"));
+    const QStringList timeBase = stream.value(QStringLiteral("time_base")).toString().split(u'/');
+    const qint64 frameSamples = stream.value(QStringLiteral("duration_ts")).toInteger() * SongRate
+                                * timeBase.value(0).toLongLong() / timeBase.value(1).toLongLong();
+    QCOMPARE(frameSamples % 1152, 0);
+
+    QString output;
+    QCOMPARE(RunTool(QStringLiteral("mpg123"), {QStringLiteral("-vvv"), QStringLiteral("-t"), result}, &output), 0);
+    const QRegularExpressionMatch timing =
+        QRegularExpression(QStringLiteral("Encoder delay = (\\d+); padding = (\\d+)")).match(output);
+    QVERIFY2(timing.hasMatch(), qPrintable(output));
+    QCOMPARE(timing.captured(1).toLongLong(), 576);
+    QCOMPARE(timing.captured(2).toLongLong(), frameSamples - 576 - SongSamples);
+    QVERIFY2(output.contains(QStringLiteral("Info: Encoder: LAME")), qPrintable(output));
+}
+
+QTEST_GUILESS_MAIN(GaplessTest)
+#include "tst_gapless.moc"
