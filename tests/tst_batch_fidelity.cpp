@@ -10,8 +10,6 @@
 #include <utility>
 
 namespace {
-// An MP3 generation moves the audio by the encoder's and the decoder's delay.
-constexpr int CodecDelay = 1105;
 // Far enough to find the delay of four generations.
 constexpr int LongestDelay = 6000;
 // The stretch at the end whose presence in the result is checked: within the input's last 50 ms,
@@ -74,13 +72,13 @@ class BatchFidelityTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void resultIsOneGenerationLateAndKeepsTheEnd_data();
-    void resultIsOneGenerationLateAndKeepsTheEnd();
+    void resultHoldsWhatSoxReadAndKeepsTheEnd_data();
+    void resultHoldsWhatSoxReadAndKeepsTheEnd();
     void resultIsAsFaithfulAsOneSoxRun_data();
     void resultIsAsFaithfulAsOneSoxRun();
 };
 
-void BatchFidelityTest::resultIsOneGenerationLateAndKeepsTheEnd_data()
+void BatchFidelityTest::resultHoldsWhatSoxReadAndKeepsTheEnd_data()
 {
     QTest::addColumn<int>("bass");
     QTest::addColumn<int>("treble");
@@ -92,7 +90,7 @@ void BatchFidelityTest::resultIsOneGenerationLateAndKeepsTheEnd_data()
     QTest::newRow("four passes, into a folder") << -40 << 40 << "folder";
 }
 
-void BatchFidelityTest::resultIsOneGenerationLateAndKeepsTheEnd()
+void BatchFidelityTest::resultHoldsWhatSoxReadAndKeepsTheEnd()
 {
     QFETCH(int, bass);
     QFETCH(int, treble);
@@ -112,8 +110,9 @@ void BatchFidelityTest::resultIsOneGenerationLateAndKeepsTheEnd()
     QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
     QCOMPARE(QDir(controls.folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("song.mp3")});
 
-    // Against the reference rather than the input, so that the filters' own phase shift does not count.
-    const QList<float> result = DecodedSamples(controls.folder + QStringLiteral("song.mp3"));
+    // Against the reference rather than the input, so that the filters' own phase shift does not
+    // count; as a player that honours the result's info frame decodes it.
+    const QList<float> result = FfmpegDecodedSamples(controls.folder + QStringLiteral("song.mp3"));
     const int delay = DelayInSamples(reference, result, LongestDelay);
     const qsizetype end = reference.size();
     const double expectedEnd = LevelDb(reference, end - EndStretch, end);
@@ -124,7 +123,7 @@ void BatchFidelityTest::resultIsOneGenerationLateAndKeepsTheEnd()
                                 .arg(end + delay)
                                 .arg(resultEnd)
                                 .arg(expectedEnd);
-    QVERIFY2(delay >= 0 && delay <= CodecDelay, qPrintable(figures));
+    QVERIFY2(delay == 0 && result.size() == reference.size(), qPrintable(figures));
     QVERIFY2(resultEnd > expectedEnd - 3, qPrintable(figures));
 }
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "AudioCompare.h"
 #include "AudioProbe.h"
 #include "BatchFixture.h"
 #include "ScriptedDialogs.h"
@@ -105,7 +106,8 @@ void BatchTagsTest::framesOfTheOldEncodingGoTheRestStays()
             QCOMPARE(frames[at], kept[at]);
     }
     QCOMPARE(Id3v2Version(output), version);
-    QVERIFY(qAbs(Id3v2Text(output, "TLEN").toInt() - Mp3Seconds(output) * 1000) < 40);
+    // The length is the song's, as a player that honours the result's info frame plays it.
+    QCOMPARE(Id3v2Text(output, "TLEN").toInt(), qRound(FfmpegDecodedSamples(output).size() * 1000.0 / 44100));
     QCOMPARE(RenderedId3v1(output), id3v1);
     QCOMPARE(ApeItems(output), (QMap<QString, QString>{{QStringLiteral("CATALOGNUMBER"), QStringLiteral("BV-0019")}}));
 }

@@ -319,14 +319,16 @@ void CliTest::badFileFailsWithItsReason()
 void CliTest::dryRunPrintsWhatRunsAndWritesNothing_data()
 {
     QTest::addColumn<QString>("bitrate");
+    QTest::addColumn<int>("frameSamples");  // of the result
     // A rate the inputs' sample rate cannot carry, so the last pass resamples.
-    QTest::newRow("a fixed low rate") << "8";
-    QTest::newRow("each input's own rate, probed") << "same";
+    QTest::newRow("a fixed low rate") << "8" << 576;
+    QTest::newRow("each input's own rate, probed") << "same" << 1152;
 }
 
 void CliTest::dryRunPrintsWhatRunsAndWritesNothing()
 {
     QFETCH(QString, bitrate);
+    QFETCH(int, frameSamples);
     TestEnvironment environment;
     MakeMp3(environment.Path(QStringLiteral("in/it's a $test [1].mp3")), {QStringLiteral("2"), QStringLiteral("sine"), QStringLiteral("100")}, 192);
     MakeMp3(environment.Path(QStringLiteral("in/sub/plain.mp3")), {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("300")});
@@ -362,7 +364,8 @@ void CliTest::dryRunPrintsWhatRunsAndWritesNothing()
     const QString pastedWorkingFile = pastedWords.at(pastedWords.indexOf(QStringLiteral("gain")) - 1);
     const QString pasted = environment.Path(QStringLiteral("pasted.mp3"));
     QVERIFY(QFile::rename(pastedWorkingFile, pasted));
-    const QString renamedTo = QStringLiteral("# then the input's tags are copied to it and it is renamed to ");
+    const QString renamedTo = QStringLiteral(
+        "# then its gapless timing goes in front of it, the input's tags are copied to it and it is renamed to ");
     QVERIFY2(comments.constFirst().startsWith(renamedTo), qPrintable(comments.constFirst()));
     const QString firstInput = pastedWords.at(5);
     QCOMPARE(ShellWords(comments.constFirst().mid(renamedTo.size())), QStringList{firstInput});
@@ -372,7 +375,10 @@ void CliTest::dryRunPrintsWhatRunsAndWritesNothing()
     QCOMPARE(run.exitCode, 0);
     const QList<QStringList> runs = LoggedRuns(log).mid(pasteRuns);
     QCOMPARE(runs.size(), 2);
-    QCOMPARE(DecodedSamples(firstInput), DecodedSamples(pasted));
+    // The info frame in front of the converted audio decodes to a frame of silence.
+    const QList<float> converted = DecodedSamples(firstInput);
+    QCOMPARE(converted.first(frameSamples), QList<float>(frameSamples, 0.0f));
+    QCOMPARE(converted.sliced(frameSamples), DecodedSamples(pasted));
     QCOMPARE(lines.size(), runs.size());
     // Working names carry the number of the process that makes them, so each is compared by
     // where it first appears; all else is the same.

@@ -95,6 +95,17 @@ void SoxCommandLineTest::oneRunIsOneArgumentVector()
                           EffectChain(0, -40), QStringLiteral("/t"), 22050),
              (QStringList{"--no-glob", "-G", "--temp", "/t", "/m/a b.mp3", "-C", "8", "-r", "22050", "/m/a b1.mp3",
                           "gain", "treble", "-20", "treble", "-20", "pad", "0", "0.026123"}));
+    // Where the song in the decoded input is known, the run converts the song alone: here one
+    // after an info frame's silence and the codec's delay.
+    const DecodedSong song{2257, 100001, 44100, 1152};
+    QCOMPARE(SoxArguments(QStringLiteral("/m/a.mp3"), QStringLiteral("128"), QStringLiteral("/m/a1.mp3"), EffectChain(6, 0),
+                          QStringLiteral("/t"), std::nullopt, song),
+             (QStringList{"--no-glob", "-G", "--temp", "/t", "/m/a.mp3", "-C", "128", "/m/a1.mp3", "gain", "trim",
+                          "2257s", "bass", "+6", "pad", "0", "2304s", "trim", "0", "101153s"}));
+    QCOMPARE(SoxArguments(QStringLiteral("/m/a.mp3"), QStringLiteral("8"), QStringLiteral("/m/a1.mp3"), EffectChain(6, 0),
+                          QStringLiteral("/t"), 8000, song),
+             (QStringList{"--no-glob", "-G", "--temp", "/t", "/m/a.mp3", "-C", "8", "-r", "8000", "/m/a1.mp3", "gain",
+                          "trim", "2257s", "bass", "+6", "pad", "0", "4328s", "trim", "0", "103177s"}));
 }
 
 void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments_data()
@@ -105,16 +116,21 @@ void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments_data()
     // The one run's arguments after "--no-glob -G --temp GUARD": "IN" is the input, W1.mp3 the
     // result's working file in the output folder, GUARD the user's private temporary folder.
     QTest::addColumn<QString>("run");
-    QTest::newRow("bass 25") << 25 << 0 << "128 kbps" << "IN -C 128 W1.mp3 gain bass +5 bass +20 pad 0 1152s";
+    // The input's 40 frames but the last, which sox cannot decode with no tag after it, hold
+    // 44,928 samples: the song, then 1,152 samples of silence (at 8 kbps the time of 576 samples
+    // at 8 kHz) in the result, and a frame more in case sox lost the song's end.
+    QTest::newRow("bass 25") << 25 << 0 << "128 kbps" << "IN -C 128 W1.mp3 gain bass +5 bass +20 pad 0 2304s trim 0 46080s";
     QTest::newRow("bass 5, treble -5") << 5 << -5 << "128 kbps"
-                                       << "IN -C 128 W1.mp3 gain bass +5 treble -5 pad 0 1152s";
+                                       << "IN -C 128 W1.mp3 gain bass +5 treble -5 pad 0 2304s trim 0 46080s";
     QTest::newRow("bass -40, treble 40")
-        << -40 << 40 << "64 kbps" << "IN -C 64 W1.mp3 gain bass -20 bass -20 treble +20 treble +20 pad 0 1152s";
-    QTest::newRow("treble 20") << 0 << 20 << "128 kbps" << "IN -C 128 W1.mp3 gain treble +0 treble +20 pad 0 1152s";
+        << -40 << 40 << "64 kbps"
+        << "IN -C 64 W1.mp3 gain bass -20 bass -20 treble +20 treble +20 pad 0 2304s trim 0 46080s";
+    QTest::newRow("treble 20") << 0 << 20 << "128 kbps"
+                               << "IN -C 128 W1.mp3 gain treble +0 treble +20 pad 0 2304s trim 0 46080s";
     QTest::newRow("treble -20, 8 kbps")
-        << 0 << -20 << "8 kbps" << "IN -C 8 -r 8000 W1.mp3 gain treble 0 treble -20 pad 0 0.072000";
+        << 0 << -20 << "8 kbps" << "IN -C 8 -r 8000 W1.mp3 gain treble 0 treble -20 pad 0 4328s trim 0 48104s";
     QTest::newRow("bass -1, same rate as input") << -1 << 0 << "Same bit rate as input file"
-                                                 << "IN -C 96 W1.mp3 gain bass -1 pad 0 1152s";
+                                                 << "IN -C 96 W1.mp3 gain bass -1 pad 0 2304s trim 0 46080s";
 }
 
 void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments()
@@ -189,7 +205,7 @@ void SoxCommandLineTest::folderTextWithoutSeparatorPrefixesTheNames()
     QCOMPARE(NameWorkingFiles(LoggedRuns(log), input, environment.Root() + u'/'),
              (QList<QStringList>{
                  {"--no-glob", "-G", "--temp", TestEnvironment::PrivateFolderIn(environment.Temp()),
-                  "IN", "-C", "128", "W1.mp3", "gain", "bass", "+3", "pad", "0", "1152s"}}));
+                  "IN", "-C", "128", "W1.mp3", "gain", "bass", "+3", "pad", "0", "2304s", "trim", "0", "46080s"}}));
     QCOMPARE(QDir(environment.Root()).entryList({QStringLiteral("out*")}, QDir::AllEntries),
              (QStringList{"out", "outsong.mp3"}));
     QCOMPARE(QDir(prefix).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());

@@ -90,7 +90,8 @@ int PrintCommandLines(const CliControls& controls, ConsoleProgress& progress, Co
         try {
             const PlannedConversion plan = PlanConversion(controls, index, progress, dialogs);
             Say(stdout, ShellQuoted(plan.soxRun) + u'\n');
-            Say(stdout, QStringLiteral("# then the input's tags are copied to it and it is renamed to %1\n")
+            Say(stdout, QStringLiteral("# then its gapless timing goes in front of it, the input's tags are copied to it "
+                                           "and it is renamed to %1\n")
                             .arg(ShellQuoted({plan.resultName})));
         } catch (const ApplicationError& error) {
             Say(stderr, OutcomeLine(QStringLiteral("Failed"), controls.FileText(index), error.Description()));

@@ -48,16 +48,6 @@ int Mp3SampleRate(const QString& path)
     return StreamEntry(path, QStringLiteral("sample_rate"));
 }
 
-double Mp3Seconds(const QString& path)
-{
-    QString output;
-    RunTool(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                        QStringLiteral("format=duration"), QStringLiteral("-of"),
-                                        QStringLiteral("csv=p=0"), path},
-            &output);
-    return output.trimmed().toDouble();
-}
-
 MeasuredLoudness FfmpegLoudness(const QString& path)
 {
     QString output;

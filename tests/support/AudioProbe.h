@@ -10,8 +10,6 @@ double LowOverHighDb(const QString& path);
 // The stream's bit rate in kb/s and its sample rate in Hz as ffprobe reads them; 0 when unreadable.
 int Mp3KilobitRate(const QString& path);
 int Mp3SampleRate(const QString& path);
-// How long the audio lasts in seconds, as ffprobe reads it.
-double Mp3Seconds(const QString& path);
 
 // The EBU R128 integrated loudness in LUFS and the sample peak as a fraction of full scale, as
 // ffmpeg's ebur128 and astats filters measure them.
