@@ -367,7 +367,7 @@ void CliTest::dryRunPrintsWhatRunsAndWritesNothing()
     const QString renamedTo = QStringLiteral(
         "# then its gapless timing goes in front of it, the input's tags are copied to it and it is renamed to ");
     QVERIFY2(comments.constFirst().startsWith(renamedTo), qPrintable(comments.constFirst()));
-    const QString firstInput = pastedWords.at(5);
+    const QString firstInput = pastedWords.at(pastedWords.indexOf(QStringLiteral("-C")) - 1);
     QCOMPARE(ShellWords(comments.constFirst().mid(renamedTo.size())), QStringList{firstInput});
     const qsizetype pasteRuns = LoggedRuns(log).size();
 

@@ -16,9 +16,11 @@ constexpr qint64 SongSamples = 100001;
 constexpr int SongRate = 44100;
 // Far enough to see a result that starts a frame or the codec's delay late.
 constexpr int LongestLag = 1300;
+// The song's last 20 ms at 44.1 kHz, which must not turn to silence.
+constexpr int EndStretch = 882;
 
-// A WAV of the song: a sweep, whose cross-correlation peaks only where the two line up, above
-// the bass filter's shift of phase.
+// A WAV of the song: a sweep down to 600 Hz, whose cross-correlation peaks only where the two
+// line up, above the bass filter's shift of phase and, at its end, below any bit rate's cut-off.
 QString MakeSong(const TestEnvironment& env, int sampleRate = SongRate)
 {
     const QString path = env.Path(QStringLiteral("song-%1.wav").arg(sampleRate));
@@ -26,7 +28,7 @@ QString MakeSong(const TestEnvironment& env, int sampleRate = SongRate)
     int code = RunTool(QStringLiteral("sox"),
                        {QStringLiteral("-r"), QString::number(SongRate), QStringLiteral("-c"), QStringLiteral("2"),
                         QStringLiteral("-n"), QStringLiteral("-b"), QStringLiteral("16"), path, QStringLiteral("synth"),
-                        QString::number(SongSamples) + u's', QStringLiteral("sine"), QStringLiteral("600-3000"),
+                        QString::number(SongSamples) + u's', QStringLiteral("sine"), QStringLiteral("3000-600"),
                         QStringLiteral("vol"), QStringLiteral("0.5"), QStringLiteral("rate"), QString::number(sampleRate)},
                        &output);
     if (code != 0)
@@ -34,14 +36,16 @@ QString MakeSong(const TestEnvironment& env, int sampleRate = SongRate)
     return path;
 }
 
-// The song as the encoder that writes its own info frame makes it, untagged.
-QString EncodeWithInfoFrame(const TestEnvironment& env, const QString& wav)
+// The song as the encoder that writes its own info frame makes it; tagged, it carries the song's
+// length in a TLEN frame and ends in an ID3v1 tag.
+QString EncodeWithInfoFrame(const TestEnvironment& env, const QString& wav, bool tagged = false)
 {
     const QString path = env.Path(QStringLiteral("in/song.mp3"));
+    QStringList arguments{QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("128"), wav, path};
+    if (tagged)
+        arguments << QStringLiteral("--tt") << QStringLiteral("Song");
     QString output;
-    if (RunTool(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("128"), wav, path},
-                &output)
-        != 0)
+    if (RunTool(QStringLiteral("lame"), arguments, &output) != 0)
         qFatal("lame could not encode the song: %s", qPrintable(output));
     return path;
 }
@@ -86,9 +90,11 @@ void GaplessTest::resultHoldsExactlyTheSong_data()
     QTest::addColumn<QString>("bitrate");
     QTest::addColumn<int>("sampleRate");
     QTest::addColumn<int>("conversions");
-    QTest::newRow("128 kbps") << "128 kbps" << 44100 << 1;
-    QTest::newRow("8 kbps, resampled to 8 kHz") << "8 kbps" << 8000 << 1;
-    QTest::newRow("128 kbps, the result converted again") << "128 kbps" << 44100 << 2;
+    QTest::addColumn<bool>("tagged");
+    QTest::newRow("128 kbps") << "128 kbps" << 44100 << 1 << true;
+    QTest::newRow("8 kbps, resampled to 8 kHz") << "8 kbps" << 8000 << 1 << true;
+    QTest::newRow("128 kbps, the result converted again") << "128 kbps" << 44100 << 2 << true;
+    QTest::newRow("128 kbps, untagged") << "128 kbps" << 44100 << 1 << false;
 }
 
 void GaplessTest::resultHoldsExactlyTheSong()
@@ -96,8 +102,9 @@ void GaplessTest::resultHoldsExactlyTheSong()
     QFETCH(QString, bitrate);
     QFETCH(int, sampleRate);
     QFETCH(int, conversions);
+    QFETCH(bool, tagged);
     TestEnvironment env;
-    QString path = EncodeWithInfoFrame(env, MakeSong(env));
+    QString path = EncodeWithInfoFrame(env, MakeSong(env), tagged);
     for (int conversion = 1; conversion <= conversions; ++conversion)
         path = Convert(path, bitrate, env.Path(QStringLiteral("out%1/").arg(conversion)));
 
@@ -105,7 +112,16 @@ void GaplessTest::resultHoldsExactlyTheSong()
     const double expected = double(SongSamples) * sampleRate / SongRate;
     QVERIFY2(std::abs(result.size() - expected) < 1,
              qPrintable(QStringLiteral("%1 samples, not %2").arg(result.size()).arg(expected)));
-    QCOMPARE(DelayInSamples(DecodedSamples(MakeSong(env, sampleRate)), result, LongestLag), 0);
+    const QList<float> song = DecodedSamples(MakeSong(env, sampleRate));
+    QCOMPARE(DelayInSamples(song, result, LongestLag), 0);
+    // sox cannot decode the last frame of a file that ends right after it: there the result
+    // holds silence in the place of the song's last samples.
+    if (!tagged)
+        return;
+    const qsizetype end = EndStretch * sampleRate / SongRate;
+    const double songEnd = LevelDb(song, song.size() - end, song.size());
+    const double resultEnd = LevelDb(result, result.size() - end, result.size());
+    QVERIFY2(resultEnd > songEnd - 3, qPrintable(QStringLiteral("the end at %1 dB, not %2 dB").arg(resultEnd).arg(songEnd)));
 }
 
 void GaplessTest::inputWithoutInfoFrameKeepsWhatSoxReads()

@@ -89,22 +89,22 @@ void SoxCommandLineTest::oneRunIsOneArgumentVector()
     QCOMPARE(effects, (QStringList{"bass", "+5", "bass", "+20", "treble", "-5"}));
     QCOMPARE(SoxArguments(QStringLiteral("/m/a b.mp3"), QStringLiteral("8"), QStringLiteral("/m/a b1.mp3"), effects,
                           QStringLiteral("/t/guard dir")),
-             (QStringList{"--no-glob", "-G", "--temp", "/t/guard dir", "/m/a b.mp3", "-C", "8", "/m/a b1.mp3", "gain",
+             (QStringList{"--no-glob", "-G", "--temp", "/t/guard dir", "--ignore-length", "/m/a b.mp3", "-C", "8", "/m/a b1.mp3", "gain",
                           "bass", "+5", "bass", "+20", "treble", "-5", "pad", "0", "1152s"}));
     QCOMPARE(SoxArguments(QStringLiteral("/m/a b.mp3"), QStringLiteral("8"), QStringLiteral("/m/a b1.mp3"),
                           EffectChain(0, -40), QStringLiteral("/t"), 22050),
-             (QStringList{"--no-glob", "-G", "--temp", "/t", "/m/a b.mp3", "-C", "8", "-r", "22050", "/m/a b1.mp3",
+             (QStringList{"--no-glob", "-G", "--temp", "/t", "--ignore-length", "/m/a b.mp3", "-C", "8", "-r", "22050", "/m/a b1.mp3",
                           "gain", "treble", "-20", "treble", "-20", "pad", "0", "0.026123"}));
     // Where the song in the decoded input is known, the run converts the song alone: here one
     // after an info frame's silence and the codec's delay.
     const DecodedSong song{2257, 100001, 44100, 1152};
     QCOMPARE(SoxArguments(QStringLiteral("/m/a.mp3"), QStringLiteral("128"), QStringLiteral("/m/a1.mp3"), EffectChain(6, 0),
                           QStringLiteral("/t"), std::nullopt, song),
-             (QStringList{"--no-glob", "-G", "--temp", "/t", "/m/a.mp3", "-C", "128", "/m/a1.mp3", "gain", "trim",
+             (QStringList{"--no-glob", "-G", "--temp", "/t", "--ignore-length", "/m/a.mp3", "-C", "128", "/m/a1.mp3", "gain", "trim",
                           "2257s", "bass", "+6", "pad", "0", "2304s", "trim", "0", "101153s"}));
     QCOMPARE(SoxArguments(QStringLiteral("/m/a.mp3"), QStringLiteral("8"), QStringLiteral("/m/a1.mp3"), EffectChain(6, 0),
                           QStringLiteral("/t"), 8000, song),
-             (QStringList{"--no-glob", "-G", "--temp", "/t", "/m/a.mp3", "-C", "8", "-r", "8000", "/m/a1.mp3", "gain",
+             (QStringList{"--no-glob", "-G", "--temp", "/t", "--ignore-length", "/m/a.mp3", "-C", "8", "-r", "8000", "/m/a1.mp3", "gain",
                           "trim", "2257s", "bass", "+6", "pad", "0", "4328s", "trim", "0", "103177s"}));
 }
 
@@ -113,7 +113,7 @@ void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments_data()
     QTest::addColumn<int>("bass");
     QTest::addColumn<int>("treble");
     QTest::addColumn<QString>("bitrate");
-    // The one run's arguments after "--no-glob -G --temp GUARD": "IN" is the input, W1.mp3 the
+    // The one run's arguments after "--no-glob -G --temp GUARD --ignore-length": "IN" is the input, W1.mp3 the
     // result's working file in the output folder, GUARD the user's private temporary folder.
     QTest::addColumn<QString>("run");
     // The input's 40 frames but the last, which sox cannot decode with no tag after it, hold
@@ -157,7 +157,7 @@ void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments()
 
     const QString guard = TestEnvironment::PrivateFolderIn(environment.Temp());
     QCOMPARE(NameWorkingFiles(LoggedRuns(log), input, outFolder),
-             (QList<QStringList>{QStringList{"--no-glob", "-G", "--temp", guard} + run.split(u' ')}));
+             (QList<QStringList>{QStringList{"--no-glob", "-G", "--temp", guard, "--ignore-length"} + run.split(u' ')}));
     QCOMPARE(messages, QStringList{QStringLiteral("Done.")});
     QCOMPARE(QDir(outFolder).entryList(QDir::Files), QStringList{QStringLiteral("song.mp3")});
 }
@@ -204,7 +204,7 @@ void SoxCommandLineTest::folderTextWithoutSeparatorPrefixesTheNames()
     // The working file stands in the folder that holds the results, not in the folder the text names.
     QCOMPARE(NameWorkingFiles(LoggedRuns(log), input, environment.Root() + u'/'),
              (QList<QStringList>{
-                 {"--no-glob", "-G", "--temp", TestEnvironment::PrivateFolderIn(environment.Temp()),
+                 {"--no-glob", "-G", "--temp", TestEnvironment::PrivateFolderIn(environment.Temp()), "--ignore-length",
                   "IN", "-C", "128", "W1.mp3", "gain", "bass", "+3", "pad", "0", "2304s", "trim", "0", "46080s"}}));
     QCOMPARE(QDir(environment.Root()).entryList({QStringLiteral("out*")}, QDir::AllEntries),
              (QStringList{"out", "outsong.mp3"}));

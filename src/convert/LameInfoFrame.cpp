@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -38,14 +39,23 @@ const uchar* Data(const QByteArray& bytes)
     return reinterpret_cast<const uchar*>(bytes.constData());
 }
 
+// The CRC-16 the tag uses (polynomial 0x8005, bits in reverse order), a byte at a time.
+constexpr std::array<quint16, 256> Crc16Table = [] {
+    std::array<quint16, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        quint16 crc = quint16(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+        table[byte] = crc;
+    }
+    return table;
+}();
+
 quint16 Crc16(const char* data, qsizetype size)
 {
     quint16 crc = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        crc ^= uchar(data[i]);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
+    for (qsizetype i = 0; i < size; ++i)
+        crc = (crc >> 8) ^ Crc16Table[(crc ^ uchar(data[i])) & 0xFF];
     return crc;
 }
 

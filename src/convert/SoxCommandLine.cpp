@@ -70,9 +70,11 @@ QStringList SoxArguments(const QString& source, const QString& bitRate, const QS
 {
     // Without --no-glob sox reads "[", "]", "?" and "*" in a name as a pattern of other files.
     // The clipping guard keeps a copy of the whole decoded audio; without --temp it would go to
-    // /tmp whatever TEMP or TMPDIR say.
+    // /tmp whatever TEMP or TMPDIR say. sox stops reading an MP3 where its TLEN frame says the
+    // song ends, counted from the start of the decoded audio, before which the codec's delay
+    // (and an info frame's silence) comes: without --ignore-length the song's end is lost.
     QStringList arguments{QStringLiteral("--no-glob"), QStringLiteral("-G"), QStringLiteral("--temp"), guardFolder,
-                          source, QStringLiteral("-C"), bitRate};
+                          QStringLiteral("--ignore-length"), source, QStringLiteral("-C"), bitRate};
     if (sampleRate)
         arguments << QStringLiteral("-r") << QString::number(*sampleRate);
     arguments << target;

@@ -24,7 +24,7 @@ std::array<QStringList, 2> PassArguments(const QString& effect, int amount);
 QStringList EffectChain(int bass, int treble);
 
 // The arguments of the one sox run that converts a file: guard against clipping, keeping the
-// guard's copy of the audio in `guardFolder`; read `source`; write MP3 at `bitRate` kbps to
+// guard's copy of the audio in `guardFolder`; read all of `source`; write MP3 at `bitRate` kbps to
 // `target`, resampled to `sampleRate` after the effects when the bit rate needs a lower rate;
 // gain and the effects; and a little silence at the end so that the result keeps its source's
 // last samples. Where the `song` in the decoded source is known, only the song is converted,
