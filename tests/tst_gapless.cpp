@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AudioCompare.h"
+#include "AudioProbe.h"
 #include "BatchFixture.h"
 #include "TestEnvironment.h"
 
@@ -87,26 +88,32 @@ private slots:
 
 void GaplessTest::resultHoldsExactlyTheSong_data()
 {
-    QTest::addColumn<QString>("bitrate");
-    QTest::addColumn<int>("sampleRate");
-    QTest::addColumn<int>("conversions");
+    QTest::addColumn<QStringList>("bitrates");  // of each conversion in turn
     QTest::addColumn<bool>("tagged");
-    QTest::newRow("128 kbps") << "128 kbps" << 44100 << 1 << true;
-    QTest::newRow("8 kbps, resampled to 8 kHz") << "8 kbps" << 8000 << 1 << true;
-    QTest::newRow("128 kbps, the result converted again") << "128 kbps" << 44100 << 2 << true;
-    QTest::newRow("128 kbps, untagged") << "128 kbps" << 44100 << 1 << false;
+    QTest::addColumn<int>("sampleRate");  // of the last result
+    QTest::addColumn<int>("kbps");
+    const QString own = QStringLiteral("Same bit rate as input file");
+    QTest::newRow("128 kbps") << QStringList{"128 kbps"} << true << 44100 << 128;
+    QTest::newRow("8 kbps, resampled to 8 kHz") << QStringList{"8 kbps"} << true << 8000 << 8;
+    QTest::newRow("128 kbps, the result converted again") << QStringList{"128 kbps", "128 kbps"} << true << 44100 << 128;
+    QTest::newRow("8 kbps, the result converted again at its own rate")
+        << QStringList{"8 kbps", own} << true << 8000 << 8;
+    QTest::newRow("128 kbps, untagged") << QStringList{"128 kbps"} << false << 44100 << 128;
 }
 
 void GaplessTest::resultHoldsExactlyTheSong()
 {
-    QFETCH(QString, bitrate);
-    QFETCH(int, sampleRate);
-    QFETCH(int, conversions);
+    QFETCH(QStringList, bitrates);
     QFETCH(bool, tagged);
+    QFETCH(int, sampleRate);
+    QFETCH(int, kbps);
     TestEnvironment env;
     QString path = EncodeWithInfoFrame(env, MakeSong(env), tagged);
-    for (int conversion = 1; conversion <= conversions; ++conversion)
-        path = Convert(path, bitrate, env.Path(QStringLiteral("out%1/").arg(conversion)));
+    for (qsizetype conversion = 0; conversion < bitrates.size(); ++conversion)
+        path = Convert(path, bitrates[conversion], env.Path(QStringLiteral("out%1/").arg(conversion)));
+    // A result's rate is its audio frames', which the probe reads for the second conversion, not
+    // the info frame's.
+    QCOMPARE(Mp3KilobitRate(path), kbps);
 
     const QList<float> result = FfmpegDecodedSamples(path);
     const double expected = double(SongSamples) * sampleRate / SongRate;

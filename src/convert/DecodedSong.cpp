@@ -13,7 +13,8 @@ constexpr qsizetype DecoderLookahead = 8;
 std::optional<DecodedSong> SongInDecodedMp3(const QString& path)
 {
     const QByteArray bytes = Mp3FileBytes(path);
-    const QList<Mp3FramePosition> frames = Mp3Frames(bytes);
+    // Audio of another kind may hold bytes that look like frames here and there.
+    const QList<Mp3FramePosition> frames = StartsWithMp3Audio(bytes) ? Mp3Frames(bytes) : QList<Mp3FramePosition>();
     if (frames.isEmpty())
         return std::nullopt;
     const Mp3FramePosition& last = frames.last();

@@ -69,7 +69,11 @@ QByteArray Mp3FileBytes(const QString& path)
 
 bool StartsWithMp3Audio(const QString& path)
 {
-    const QByteArray bytes = Mp3FileBytes(path);
+    return StartsWithMp3Audio(Mp3FileBytes(path));
+}
+
+bool StartsWithMp3Audio(const QByteArray& bytes)
+{
     // Other kinds of audio announce themselves at the start.
     for (const char* magic : {"RIFF", "fLaC", "OggS", "FORM", ".snd"})
         if (bytes.startsWith(magic))

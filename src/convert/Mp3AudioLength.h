@@ -34,6 +34,7 @@ std::optional<double> Mp3AudioSeconds(const QString& path);
 // ID3v2 tag): two frames in a row. Files of other kinds may hold bytes that look like a frame
 // here and there, which say nothing of their length.
 bool StartsWithMp3Audio(const QString& path);
+bool StartsWithMp3Audio(const QByteArray& bytes);
 
 // Whether a result's length matches its input's: the passes add at most a few frames of
 // codec delay and padding, while a cut result or a part of the input that could not be
