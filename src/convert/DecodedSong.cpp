@@ -25,15 +25,16 @@ std::optional<DecodedSong> SongInDecodedMp3(const QString& path)
     song.length = qint64(frames.size() - (lastDecoded ? 0 : 1)) * song.frameSamples;
     if (!IsInfoFrame(bytes, frames.first()))
         return song.length > 0 ? std::optional(song) : std::nullopt;
-    // The info frame decodes to a frame of silence; the song follows the codec's delay.
+    // The info frame decodes to a frame of silence; the song follows the codec's delay and, in a
+    // file that was not cut short, ends before the padding.
     song.skip = song.frameSamples;
     song.length -= song.frameSamples;
-    const std::optional<InfoFrameTiming> timing = ReadInfoFrameTiming(bytes, frames.first());
-    const qint64 audioFrames = frames.size() - 1;
-    const qint64 timed = audioFrames * song.frameSamples - (timing ? timing->delay + timing->padding : 0);
-    if (timing && timed > 0) {
-        song.skip += timing->delay + DecoderDelay;
-        song.length = timed;
+    if (const std::optional<InfoFrameTiming> timing = ReadInfoFrameTiming(bytes, frames.first())) {
+        const qint64 delay = timing->delay + DecoderDelay;
+        const qint64 audioFrames = frames.size() - 1;
+        song.skip += delay;
+        song.length = timing->frames == audioFrames ? audioFrames * song.frameSamples - timing->delay - timing->padding
+                                                    : song.length - delay;
     }
     return song.length > 0 ? std::optional(song) : std::nullopt;
 }

@@ -22,9 +22,9 @@ constexpr int TagRevision = 1;
 constexpr int ConstantBitRate = 1;
 constexpr int LargestTiming = 0xFFF;
 constexpr int LargestBitRateIndex = 14;
-// The extension's version text; sox's encoder names itself in the first frames' spare bits.
+// The extension's version text; sox's encoder names itself in spare bits of its frames where
+// it has room.
 constexpr qsizetype VersionBytes = 9;
-constexpr qsizetype VersionSearchBytes = 4096;
 
 // The tag stands after the frame's side information, whose size depends on the version and
 // the channels.
@@ -79,11 +79,13 @@ std::optional<QByteArray> InfoFrameHeader(const QByteArray& bytes, const Mp3Fram
 
 QByteArray EncoderVersion(const QByteArray& audio)
 {
-    const qsizetype at = audio.left(VersionSearchBytes).indexOf("LAME");
-    const QByteArray found = at < 0 ? QByteArray() : audio.mid(at, VersionBytes);
-    const bool readable = found.size() == VersionBytes
-                          && std::all_of(found.begin(), found.end(), [](char c) { return c >= ' ' && c <= '~'; });
-    return readable ? found : QByteArray("LAME").leftJustified(VersionBytes, ' ');
+    for (qsizetype at = audio.indexOf("LAME"); at >= 0; at = audio.indexOf("LAME", at + 1)) {
+        const QByteArray found = audio.mid(at, VersionBytes);
+        if (found.size() == VersionBytes
+            && std::all_of(found.begin(), found.end(), [](char c) { return c >= ' ' && c <= '~'; }))
+            return found;
+    }
+    return QByteArray("LAME").leftJustified(VersionBytes, ' ');
 }
 
 // 0: 32 kHz or less, 1: 44.1 kHz, 2: 48 kHz, 3: more.

@@ -77,18 +77,16 @@ QStringList SoxArguments(const QString& source, const QString& bitRate, const QS
                           QStringLiteral("--ignore-length"), source, QStringLiteral("-C"), bitRate};
     if (sampleRate)
         arguments << QStringLiteral("-r") << QString::number(*sampleRate);
-    arguments << target;
-    if (!song)
-        return arguments << QStringLiteral("gain") << effects << QStringLiteral("pad") << QStringLiteral("0")
-                         << EndPadding(sampleRate);
-    // The clipping guard's own gain goes first, before any other effect.
-    arguments << QStringLiteral("gain");
-    if (song->skip > 0)
+    // The clipping guard's gain has to come before any other effect.
+    arguments << target << QStringLiteral("gain");
+    if (song && song->skip > 0)
         arguments << QStringLiteral("trim") << Samples(song->skip);
+    arguments << effects << QStringLiteral("pad") << QStringLiteral("0");
+    if (!song)
+        return arguments << EndPadding(sampleRate);
     // sox may lose the source's last frame (when no tag follows it); the song's length then
     // holds a frame of silence in its place, so that the result's length is always the song's.
     const qint64 end = EndPaddingSamples(*song, sampleRate);
-    return arguments << effects << QStringLiteral("pad") << QStringLiteral("0")
-                     << Samples(end + song->frameSamples) << QStringLiteral("trim") << QStringLiteral("0")
+    return arguments << Samples(end + song->frameSamples) << QStringLiteral("trim") << QStringLiteral("0")
                      << Samples(song->length + end);
 }
