@@ -2,15 +2,14 @@
 #pragma once
 
 #include "platform/Dialogs.h"
-#include "convert/BatchConversion.h"
-#include "convert/BatchInterfaces.h"
+#include "convert/BatchJob.h"
+#include "convert/ConversionRequest.h"
 #include "filelist/BusyPointer.h"
 #include "filelist/FileListCommands.h"
 #include "app/DesktopNotifier.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QWidget>
 #include <memory>
 
@@ -32,9 +31,9 @@ inline const QString BassCaption = QStringLiteral("&Bass");
 inline const QString TrebleCaption = QStringLiteral("&Treble");
 
 // The program's one window: its layout and start-up, the effect and output controls and the
-// busy state. It owns the file list's commands; the batch reads it through BatchControls and
-// reports through BatchProgress.
-class Form1 : public QWidget, public BatchControls, public BatchProgress, public BusyPointer {
+// busy state. It owns the file list's commands, and the batch that "Start Converting" runs,
+// which it hands its choices as they are at the press and whose signals it shows.
+class Form1 : public QWidget, public BusyPointer {
     Q_OBJECT
 
 public:
@@ -53,30 +52,13 @@ public:
     void RefreshBassCaption();
     void RefreshTrebleCaption();
 
-    // BusyPointer; SetBusyPointer serves the batch as well.
+    // BusyPointer; the hourglass shows while a batch runs as well.
     bool IsBusy() const override;
-    // True while a batch runs; a press of "Start Converting" then does nothing.
-    bool IsConverting() const { return conversion_.IsConverting(); }
-
-    // BatchControls
-    int BassAmount() const override;
-    int TrebleAmount() const override;
-    int BitrateIndex() const override;
-    QString BitrateText() const override;
-    bool SaveToFolderSelected() const override;
-    bool SaveBesideOriginalSelected() const override;
-    QString OutputFolderText() const override;
-    int FileCount() const override;
-    QString FileText(int index) const override;
-
-    // BatchProgress
-    double ProgressValue() const override;
-    void SetProgressValue(double value) override;
-    QString ProgressCaption() const override;
-    void SetProgressCaption(const QString& caption) override;
     void SetBusyPointer(bool busy) override;
-    // A batch that ran long while the user was away is announced on the desktop.
-    void BatchEnded(const QString& summary) override;
+    // True while a batch runs; a press of "Start Converting" then does nothing.
+    bool IsConverting() const { return job_ && job_->isRunning(); }
+    // The batch that the controls ask for now.
+    ConversionRequest RequestFromControls() const;
 
 protected:
     // Closing the window during a batch ends the batch first; a folder walk ends at its next
@@ -94,6 +76,15 @@ private:
     void SetUpKeyboard();
     // Esc during a batch: asks, and stops the batch with its closing message on Yes.
     void AskToStopConverting();
+
+    // What the window shows of a running batch.
+    void ShowFileStarted(const QString& inputPath);
+    void ShowWaiting(int count);
+    void ShowProgress(int done, int total);
+    // A batch that ran long while the user was away is announced on the desktop.
+    void ShowBatchEnded(const BatchResult& result);
+    void SetProgressValue(double value);
+    void SetProgressCaption(const QString& caption);
 
     // Start-up steps.
     void ApplySkin();
@@ -115,7 +106,9 @@ private:
     Dialogs& dialogs_;
     QString programFolder_;
     QString applicationTitle_;
-    BatchConversion conversion_{*this, *this, dialogs_, QString(), QThread::idealThreadCount()};
+    // The latest batch; kept until the next press, since it ends inside its own signal.
+    std::unique_ptr<BatchJob> job_;
+    QString fileCaption_;  // the caption of the latest file started
     QString lastBrowseFolder_;
     // Set while the user has been told that the store cannot be written.
     bool unsavedChoicesTold_ = false;

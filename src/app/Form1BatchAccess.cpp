@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/CaptionProgressBar.h"
 #include "app/Form1.h"
+#include "convert/GetBitrate.h"
 #include "filelist/FileListView.h"
 
 #include <QComboBox>
@@ -8,25 +8,23 @@
 #include <QRadioButton>
 #include <QSlider>
 
-int Form1::BassAmount() const { return bassSlider_->value(); }
-int Form1::TrebleAmount() const { return trebleSlider_->value(); }
-int Form1::BitrateIndex() const { return bitrateBox_->currentIndex(); }
-QString Form1::BitrateText() const { return bitrateBox_->currentText(); }
-bool Form1::SaveToFolderSelected() const { return saveToFolderOption_->isChecked(); }
-bool Form1::SaveBesideOriginalSelected() const { return saveBesideOriginalOption_->isChecked(); }
-QString Form1::OutputFolderText() const { return outputFolderBox_->text(); }
-int Form1::FileCount() const { return fileList_->Count(); }
-QString Form1::FileText(int index) const { return fileList_->ItemText(index); }
-
-double Form1::ProgressValue() const { return progressBar_->ExactValue(); }
-void Form1::SetProgressValue(double value)
+ConversionRequest Form1::RequestFromControls() const
 {
-    progressBar_->SetExactValue(value);
-    if (IsConverting())
-        notifier_.ShowProgress(value / 100);
+    ConversionRequest request;
+    request.bass = bassSlider_->value();
+    request.treble = trebleSlider_->value();
+    // A "kbps" entry gives its number; the first entry, none selected, or a typed text that
+    // is not one asks for each input's own rate.
+    request.bitrate = bitrateBox_->currentIndex() > 0 ? BitrateChoiceOfEntry(bitrateBox_->currentText())
+                                                      : BitrateChoice::SameAsInput();
+    request.inPlace = !saveToFolderOption_->isChecked();
+    request.folder = outputFolderBox_->text();
+    for (int index = 1; index <= fileList_->Count(); ++index)
+        request.files.append(fileList_->ItemText(index));
+    // Each file's entry is read as the list is when the file starts.
+    request.entryWhenStarted = [list = fileList_](int index) { return list->ItemText(index); };
+    return request;
 }
-QString Form1::ProgressCaption() const { return progressBar_->Caption(); }
-void Form1::SetProgressCaption(const QString& caption) { progressBar_->SetCaption(caption); }
 
 bool Form1::IsBusy() const
 {

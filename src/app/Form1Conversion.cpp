@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Form1.h"
+#include "app/CaptionProgressBar.h"
+#include "platform/PathUtils.h"
 
 #include <QCloseEvent>
 #include <QPushButton>
+#include <QThread>
 
 namespace {
 // A batch that takes longer is announced on the desktop when it ends out of the user's sight.
 constexpr qint64 LongBatchMs = 10000;
+const QString IdleCaption = QStringLiteral("Progress Bar");
+const QString ProcessingPrefix = QStringLiteral("Processing: ");
+const QString WaitPrefix = QStringLiteral("Please wait.. ");
 }  // namespace
 
 void Form1::ConnectConversionHandlers()
@@ -18,21 +24,69 @@ void Form1::PushButton2_Click()
 {
     if (IsConverting())
         return;
+    ConversionRequest request = RequestFromControls();
+    request.jobs = QThread::idealThreadCount();
+    job_ = std::make_unique<BatchJob>(std::move(request), dialogs_);
+    connect(job_.get(), &BatchJob::started, this, [this] { SetBusyPointer(true); });
+    connect(job_.get(), &BatchJob::fileStarted, this, [this](int, const QString& inputPath) { ShowFileStarted(inputPath); });
+    connect(job_.get(), &BatchJob::waiting, this, &Form1::ShowWaiting);
+    connect(job_.get(), &BatchJob::progress, this, &Form1::ShowProgress);
+    connect(job_.get(), &BatchJob::finished, this, &Form1::ShowBatchEnded);
     batchClock_.start();
-    conversion_.Run();
+    job_->start();
+}
+
+void Form1::ShowFileStarted(const QString& inputPath)
+{
+    SetBusyPointer(true);
+    fileCaption_ = ProcessingPrefix + FileNameOfPath(inputPath);
+    SetProgressCaption(fileCaption_);
+}
+
+void Form1::ShowWaiting(int count)
+{
+    SetProgressCaption(fileCaption_ + QStringLiteral(", ") + WaitPrefix + QString::number(count));
+}
+
+void Form1::ShowProgress(int done, int total)
+{
+    SetProgressValue(done / double(total) * 100);
+    notifier_.ShowProgress(double(done) / total);
+}
+
+void Form1::ShowBatchEnded(const BatchResult& result)
+{
+    // Choices that do not pass leave the window as it was, but for their message.
+    if (!result.refusal.isEmpty())
+        dialogs_.ShowMessage(applicationTitle_, result.refusal, Dialogs::Icon::None);
+    if (result.choicesChecked) {
+        SetBusyPointer(false);
+        SetProgressValue(0);
+        SetProgressCaption(IdleCaption);
+    }
+    if (result.closingMessage) {
+        notifier_.HideProgress();
+        if (batchClock_.isValid() && batchClock_.elapsed() > LongBatchMs && !isActiveWindow())
+            notifier_.Notify(result.Summary());
+        result.outcome.ShowClosingMessage(dialogs_, applicationTitle_, result.fileCount, result.stopped);
+    }
     notifier_.HideProgress();
 }
 
-void Form1::BatchEnded(const QString& summary)
+void Form1::SetProgressValue(double value)
 {
-    notifier_.HideProgress();
-    if (batchClock_.isValid() && batchClock_.elapsed() > LongBatchMs && !isActiveWindow())
-        notifier_.Notify(summary);
+    progressBar_->SetExactValue(value);
+}
+
+void Form1::SetProgressCaption(const QString& caption)
+{
+    progressBar_->SetCaption(caption);
 }
 
 void Form1::closeEvent(QCloseEvent* event)
 {
     closed_ = true;
-    conversion_.Stop();
+    if (job_)
+        job_->stop();
     QWidget::closeEvent(event);
 }

@@ -82,5 +82,5 @@ void Form1::AskToStopConverting()
     if (!IsConverting())
         return;
     if (dialogs_.AskYesNo(applicationTitle_, StopQuestion))
-        conversion_.Stop(true);
+        job_->stop(true);
 }

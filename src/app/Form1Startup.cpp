@@ -54,7 +54,6 @@ void Form1::Form_Load()
     procedure.Line(104, [&] { setWindowIcon(QIcon(programFolder_ + QStringLiteral("/brevanto.png"))); });
     procedure.Line(106, [&] {
         applicationTitle_ = ShortTitle(ProductName);
-        conversion_.SetTitle(applicationTitle_);
         fileListCommands_->SetTitle(applicationTitle_);
     });
     procedure.Line(108, [&] { LoadHandPointer(); });

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "convert/ConversionRequest.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +10,7 @@
 struct CliChoices {
     int bass = 0;
     int treble = 0;
-    QString bitrateEntry;   // an entry of the window's bit-rate box
+    BitrateChoice bitrate;
     bool inPlace = false;
     QString outputFolder;   // ends in "/"; empty with inPlace
     QString extension;      // of the files a folder scan lists

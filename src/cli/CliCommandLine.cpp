@@ -127,10 +127,9 @@ bool CliCommandLine::ReadBitrate()
 {
     const QString value = parser_.value(bitrateOption_);
     const QStringList values = BitrateValues();
-    const qsizetype index = values.indexOf(value);
-    if (index < 0)
+    if (!values.contains(value))
         return Fail(QStringLiteral("--bitrate takes %1, not \"%2\"").arg(values.join(QStringLiteral(", ")), value));
-    choices_.bitrateEntry = BitrateEntries.at(index);
+    choices_.bitrate = value == SameBitrate ? BitrateChoice::SameAsInput() : BitrateChoice::Kbps(value);
     return true;
 }
 

@@ -5,10 +5,8 @@
 
 void ConsoleDialogs::ShowMessage(const QString& title, const QString& text, Icon icon)
 {
-    if (icon == Icon::None) {
-        plainMessages_.append(text);
+    if (icon == Icon::None)
         return;
-    }
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     std::fputs(EncodeNativeName(title + QStringLiteral(": ") + lines + u'\n').constData(), stream_);

@@ -8,8 +8,8 @@
 #include <cstdio>
 
 // The engine's questions on a console, where nobody answers them: reports of failures are
-// printed, questions are answered No or left empty. Plain messages are kept, not printed: the
-// console prints a summary of its own in the place of the batch's closing message.
+// printed, questions are answered No or left empty. Plain messages are not printed: the console
+// says in its own words what the batch came to.
 class ConsoleDialogs : public Dialogs {
 public:
     explicit ConsoleDialogs(std::FILE* stream) : stream_(stream) {}
@@ -20,9 +20,6 @@ public:
     QStringList OpenFiles(const QString&, const QString&) override { return {}; }
     QString BrowseForFolder(const QString&, const QString&) override { return {}; }
 
-    const QStringList& PlainMessages() const { return plainMessages_; }
-
 private:
     std::FILE* stream_;
-    QStringList plainMessages_;
 };

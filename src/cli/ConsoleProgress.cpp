@@ -40,8 +40,15 @@ void ConsoleProgress::End()
         Print(u'\r' + ClearToLineEnd);
 }
 
-void ConsoleProgress::FileFinished(int, const QString& inputPath, const QString& failure, const QString& problem)
+void ConsoleProgress::FileFinished(const QString& inputPath, const FileOutcome& outcome)
 {
+    if (outcome.kind == FileOutcome::Kind::Skipped) {
+        entries_.append({inputPath, {}, {}, outcome.reason});
+        ShowFinished(inputPath, QStringLiteral("skipped: ") + outcome.reason);
+        return;
+    }
+    const QString failure = outcome.kind == FileOutcome::Kind::Failed ? outcome.reason : QString();
+    const QString problem = outcome.problems.join(QStringLiteral("; "));
     entries_.append({inputPath, failure, problem, {}});
     if (!failure.isEmpty())
         ShowFinished(inputPath, QStringLiteral("failed: ") + failure);
@@ -51,12 +58,6 @@ void ConsoleProgress::FileFinished(int, const QString& inputPath, const QString&
         ShowFinished(inputPath, {});
     if (style_ == Style::Quiet && !failure.isEmpty())
         Print(OutcomeLine(FailedKind, inputPath, failure));
-}
-
-void ConsoleProgress::FileSkipped(int, const QString& inputPath, const QString& reason)
-{
-    entries_.append({inputPath, {}, {}, reason});
-    ShowFinished(inputPath, QStringLiteral("skipped: ") + reason);
 }
 
 void ConsoleProgress::ShowFinished(const QString& inputPath, const QString& outcome)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "convert/BatchInterfaces.h"
+#include "convert/FileOutcome.h"
 
 #include <QList>
 #include <QString>
@@ -12,7 +12,7 @@
 // names the latest, else one line per finished file, or, when quiet, only the files that
 // failed. Records what became of every file for the closing summary, the files left out
 // before the batch included.
-class ConsoleProgress : public BatchProgress {
+class ConsoleProgress {
 public:
     enum class Style { Terminal, Lines, Quiet };
 
@@ -37,14 +37,8 @@ public:
     // The same as one JSON object: the counts, and every file with its outcome and reasons.
     QByteArray JsonSummary() const;
 
-    // BatchProgress
-    double ProgressValue() const override { return value_; }
-    void SetProgressValue(double value) override { value_ = value; }
-    QString ProgressCaption() const override { return caption_; }
-    void SetProgressCaption(const QString& caption) override { caption_ = caption; }
-    void SetBusyPointer(bool) override {}
-    void FileFinished(int index, const QString& inputPath, const QString& failure, const QString& problem) override;
-    void FileSkipped(int index, const QString& inputPath, const QString& reason) override;
+    // The batch is done with `inputPath`.
+    void FileFinished(const QString& inputPath, const FileOutcome& outcome);
 
 private:
     // What became of one file; the texts that are not empty say why.
@@ -63,8 +57,6 @@ private:
     Style style_;
     int fileCount_;
     std::FILE* stream_;
-    double value_ = 0;
-    QString caption_;
     int finished_ = 0;
     int skippedBeforeBatch_ = 0;
     QList<Entry> entries_;  // those skipped before the batch first, then the batch's as they finished

@@ -2,12 +2,8 @@
 #include "cli/DryRun.h"
 
 #include "convert/GetBitrate.h"
-#include "convert/OutputNames.h"
-#include "convert/FileSoxRun.h"
 #include "convert/UnnamableInput.h"
-#include "convert/WorkingFiles.h"
 #include "platform/ApplicationError.h"
-#include "platform/PathUtils.h"
 #include "platform/PrivateTempFolder.h"
 
 #include <QRegularExpression>
@@ -23,24 +19,18 @@ QString ShellWord(const QString& word)
 }
 }  // namespace
 
-PlannedConversion PlanConversion(const BatchControls& controls, int index, BatchProgress& progress, Dialogs& dialogs)
+PlannedConversion PlanConversion(const ConversionRequest& request, BatchPlanner& planner, int index, Dialogs& dialogs)
 {
-    const QString input = controls.FileText(index);
+    const QString input = request.EntryWhenStarted(index);
     if (const QString reason = UnnamableInputReason(input); !reason.isEmpty())
         throw ApplicationError(reason);
-    const QString resultFolder = ResultFolder(input, controls.SaveToFolderSelected(), controls.OutputFolderTextFor(index));
-    const QString output = OutputPath(resultFolder, input);
-    QString bitRate;
-    if (controls.BitrateIndex() > 0)
-        bitRate = GetBitrateCombo(controls.BitrateText(), input, progress, dialogs);
-    // The working name first, then the probe, in the order the batch takes them.
-    const QString working = NewWorkingPath(FolderOfPath(output), QStringLiteral(".mp3"));
-    if (bitRate.isEmpty())
-        bitRate = GetBitrateOfMP3(input, progress, dialogs);
+    if (!planner.EarlierEntryOfSameFile(index).isEmpty())
+        return {};
+    const FilePlan plan = planner.Plan(index, input);
+    const QString bitRate = request.bitrate.IsSameAsInput() ? GetBitrateOfMP3(input, dialogs) : request.bitrate.kbps;
     const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
-    return {QStringList{sox} + FileSoxArguments(input, working, controls.BassAmount(), controls.TrebleAmount(), bitRate,
-                                               PrivateTempFolder()),
-            OutputNamesTheInput(output, input) ? input : output};
+    return {QStringList{sox} + SoxRunArguments(plan, request, bitRate, PrivateTempFolder()),
+            plan.replacesInput ? input : plan.outputPath};
 }
 
 QString ShellQuoted(const QStringList& words)

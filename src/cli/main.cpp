@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliCommandLine.h"
-#include "cli/CliControls.h"
+#include "cli/CliRequest.h"
 #include "cli/ConsoleDialogs.h"
 #include "cli/ConsoleProgress.h"
 #include "cli/DryRun.h"
 #include "cli/InterruptSignal.h"
 #include "cli/PathList.h"
-#include "convert/BatchConversion.h"
+#include "convert/BatchJob.h"
+#include "convert/BatchPlanner.h"
 #include "convert/OutputNames.h"
 #include "convert/ToolDeployment.h"
 #include "platform/ApplicationError.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 
 #include <cstdio>
 #include <unistd.h>
@@ -50,19 +52,18 @@ void PrintSummary(const ConsoleProgress& progress, const CliChoices& choices)
 
 // The result of entry `index` when something already stands at its name; empty when the
 // file is to be converted. An input is never its own existing result.
-QString ExistingResult(const BatchControls& controls, int index)
+QString ExistingResult(const ConversionRequest& request, int index)
 {
-    const QString input = controls.FileText(index);
-    const QString result =
-        OutputPath(ResultFolder(input, controls.SaveToFolderSelected(), controls.OutputFolderTextFor(index)), input);
+    const QString input = request.files.at(index - 1);
+    const QString result = OutputPath(ResultFolder(input, !request.inPlace, request.FolderFor(index)), input);
     return PathIsTaken(result) && !OutputNamesTheInput(result, input) ? result : QString();
 }
 
 // With --keep-folders, the folders below the output folder that the results go to.
-void MakeResultFolders(const CliControls& controls)
+void MakeResultFolders(const ConversionRequest& request)
 {
-    for (int index = 1; index <= controls.FileCount(); ++index)
-        QDir().mkpath(controls.OutputFolderTextFor(index));
+    for (const QString& folder : request.folders)
+        QDir().mkpath(folder);
 }
 
 // The tools the batch needs, staged for it; the message for the user when they cannot be used.
@@ -81,48 +82,60 @@ int Interrupted(const InterruptSignal& interrupt, int finished, qsizetype fileCo
     return ExitSignalBase + interrupt.Caught();
 }
 
-int PrintCommandLines(const CliControls& controls, ConsoleProgress& progress, ConsoleDialogs& dialogs,
-                      const InterruptSignal& interrupt)
+int PrintCommandLines(const ConversionRequest& request, ConsoleDialogs& dialogs, const InterruptSignal& interrupt)
 {
     int status = ExitConverted;
     int index = 1;
-    for (; index <= controls.FileCount() && !interrupt.Caught(); ++index) {
+    BatchPlanner planner(request);
+    for (; index <= request.FileCount() && !interrupt.Caught(); ++index) {
         try {
-            const PlannedConversion plan = PlanConversion(controls, index, progress, dialogs);
+            const PlannedConversion plan = PlanConversion(request, planner, index, dialogs);
+            if (plan.soxRun.isEmpty())
+                continue;
             Say(stdout, ShellQuoted(plan.soxRun) + u'\n');
             Say(stdout, QStringLiteral("# then its gapless timing goes in front of it, the input's tags are copied to it "
                                            "and it is renamed to %1\n")
                             .arg(ShellQuoted({plan.resultName})));
         } catch (const ApplicationError& error) {
-            Say(stderr, OutcomeLine(QStringLiteral("Failed"), controls.FileText(index), error.Description()));
+            Say(stderr, OutcomeLine(QStringLiteral("Failed"), request.files.at(index - 1), error.Description()));
             status = ExitFailed;
         }
     }
     RemoveSoxTools();
-    return interrupt.Caught() ? Interrupted(interrupt, index - 1, controls.FileCount()) : status;
+    return interrupt.Caught() ? Interrupted(interrupt, index - 1, request.FileCount()) : status;
 }
 
-int Convert(CliControls& controls, ConsoleProgress& progress, ConsoleDialogs& dialogs, InterruptSignal& interrupt,
-            const CliChoices& choices)
+int Convert(const ConversionRequest& request, ConsoleProgress& progress, ConsoleDialogs& dialogs,
+            InterruptSignal& interrupt, const CliChoices& choices)
 {
     if (interrupt.Caught())
-        return Interrupted(interrupt, 0, controls.FileCount());
+        return Interrupted(interrupt, 0, request.FileCount());
     if (choices.keepFolders)
-        MakeResultFolders(controls);
-    BatchConversion conversion(controls, progress, dialogs, Title, choices.jobs);
-    QObject::connect(&interrupt, &InterruptSignal::Interrupted, [&conversion] { conversion.Stop(); });
+        MakeResultFolders(request);
+    BatchJob job(request, dialogs);
+    QEventLoop loop;
+    BatchResult result;
+    QObject::connect(&interrupt, &InterruptSignal::Interrupted, &job, [&job] { job.stop(); });
+    QObject::connect(&job, &BatchJob::fileFinished, [&progress](int, const QString& inputPath, const FileOutcome& outcome) {
+        progress.FileFinished(inputPath, outcome);
+    });
+    QObject::connect(&job, &BatchJob::finished, [&](const BatchResult& ended) {
+        result = ended;
+        loop.quit();
+    });
     progress.Begin();
-    conversion.Run();
+    job.start();
+    if (job.isRunning())
+        loop.exec();
     progress.End();
     if (interrupt.Caught())
-        return Interrupted(interrupt, progress.FinishedCount(), controls.FileCount());
-    // A batch that would not start said why in a plain message.
-    if (progress.FinishedCount() == 0 && !dialogs.PlainMessages().isEmpty()) {
-        Complain(dialogs.PlainMessages().constLast());
+        return Interrupted(interrupt, progress.FinishedCount(), request.FileCount());
+    if (!result.refusal.isEmpty()) {
+        Complain(result.refusal);
         return ExitUsage;
     }
     PrintSummary(progress, choices);
-    const bool allConverted = progress.FailedCount() == 0 && progress.FinishedCount() == controls.FileCount();
+    const bool allConverted = progress.FailedCount() == 0 && progress.FinishedCount() == request.FileCount();
     return allConverted ? ExitConverted : ExitFailed;
 }
 }  // namespace
@@ -151,26 +164,27 @@ int main(int argc, char* argv[])
 
     InterruptSignal interrupt;
     ConsoleDialogs dialogs(stderr);
-    const CliControls found(choices, FilesToConvert(choices.paths, choices.extension, dialogs));
+    const QList<FileToConvert> listed = FilesToConvert(choices.paths, choices.extension, dialogs);
     if (interrupt.Caught())
-        return Interrupted(interrupt, 0, found.FileCount());
+        return Interrupted(interrupt, 0, int(listed.size()));
+    const ConversionRequest found = RequestOf(choices, listed);
     QList<FileToConvert> files;
     QStringList skipped, existingResults;
     for (int index = 1; index <= found.FileCount(); ++index) {
         const QString existing = choices.skipExisting ? ExistingResult(found, index) : QString();
         if (existing.isEmpty()) {
-            files.append(found.Files().at(index - 1));
+            files.append(listed.at(index - 1));
         } else {
-            skipped.append(found.FileText(index));
+            skipped.append(found.files.at(index - 1));
             existingResults.append(existing);
         }
     }
 
-    CliControls controls(choices, files);
+    ConversionRequest request = RequestOf(choices, files);
     const ConsoleProgress::Style style = choices.quiet             ? ConsoleProgress::Style::Quiet
                                          : ::isatty(STDERR_FILENO) ? ConsoleProgress::Style::Terminal
                                                                    : ConsoleProgress::Style::Lines;
-    ConsoleProgress progress(style, controls.FileCount(), stderr);
+    ConsoleProgress progress(style, request.FileCount(), stderr);
     for (qsizetype i = 0; i < skipped.size(); ++i)
         progress.Skip(skipped.at(i), QStringLiteral("its result %1 already exists").arg(existingResults.at(i)));
     if (files.isEmpty()) {
@@ -180,12 +194,14 @@ int main(int argc, char* argv[])
             PrintSummary(progress, choices);
         return ExitConverted;
     }
+    // The tools are staged once for the whole run, the batch's or the dry run's.
     const QString toolProblem = PrepareTools();
     if (!toolProblem.isEmpty()) {
         Complain(toolProblem);
         return ExitUsage;
     }
+    request.toolsStaged = true;
     if (choices.dryRun)
-        return PrintCommandLines(controls, progress, dialogs, interrupt);
-    return Convert(controls, progress, dialogs, interrupt, choices);
+        return PrintCommandLines(request, dialogs, interrupt);
+    return Convert(request, progress, dialogs, interrupt, choices);
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutexLocker>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -103,6 +104,7 @@ bool BatchJournal::HoldsResultAt(const QString& path, const ConversionChoices& c
 
 QString BatchJournal::Record(const QString& path, const FileIdentity& result, const ConversionChoices& choices)
 {
+    const QMutexLocker lock(&recording_);
     const bool isNew = !QFile::exists(ownFile_);
     if (isNew && !QDir().mkpath(folder_))
         return QStringLiteral("the folder %1 cannot be made").arg(folder_);

@@ -4,6 +4,7 @@
 #include "platform/FileIdentity.h"
 
 #include <QList>
+#include <QMutex>
 #include <QSet>
 #include <QString>
 
@@ -34,7 +35,8 @@ public:
     // there with `choices`.
     bool HoldsResultAt(const QString& path, const ConversionChoices& choices) const;
     // Records, through to the disk, that `result` is about to take the name `path` with
-    // `choices`. Returns why it could not, else an empty text.
+    // `choices`. Returns why it could not, else an empty text. Files saved at once on worker
+    // threads record one after the other.
     QString Record(const QString& path, const FileIdentity& result, const ConversionChoices& choices);
     // The batch has run to its end, having met the files at `paths`: its own record goes, and so
     // does every interrupted batch's record that speaks only of those files.
@@ -53,5 +55,6 @@ private:
 
     QString folder_;
     QString ownFile_;
+    QMutex recording_;
     QList<Earlier> earlier_;
 };

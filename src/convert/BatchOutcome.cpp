@@ -48,6 +48,20 @@ PlainReason InPlainWords(const QString& reason)
 }
 }  // namespace
 
+void BatchOutcome::Add(int listIndex, const QString& inputPath, const FileOutcome& outcome)
+{
+    if (outcome.kind == FileOutcome::Kind::Skipped) {
+        AddSkipped(listIndex, inputPath, outcome.reason);
+        return;
+    }
+    for (const QString& problem : outcome.problems)
+        AddWarning(listIndex, inputPath, problem);
+    if (outcome.kind == FileOutcome::Kind::Failed)
+        AddFailure(listIndex, inputPath, outcome.reason);
+    else
+        AddConverted(listIndex);
+}
+
 void BatchOutcome::AddConverted(int listIndex)
 {
     converted_.insert(listIndex);

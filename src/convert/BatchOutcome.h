@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Dialogs.h"
+#include "convert/FileOutcome.h"
 
 #include <QList>
 #include <QSet>
@@ -14,6 +15,8 @@
 // order of the list whatever order the files finished in.
 class BatchOutcome {
 public:
+    // What became of list entry `listIndex`, whose text is `inputPath`.
+    void Add(int listIndex, const QString& inputPath, const FileOutcome& outcome);
     // The file was converted; a problem around it may follow.
     void AddConverted(int listIndex);
     // The file was not converted; no result of it stands under its output name.

@@ -10,6 +10,11 @@
 #include <unistd.h>
 
 namespace {
+// A start reports whether the program could be run within moments; a child that is ended
+// goes as fast. Neither wait may hold the window up for long should the system stall.
+constexpr int StartWait = 10000;  // ms
+constexpr int KilledWait = 5000;  // ms
+
 int StartFailureResult(const QString& program)
 {
     const QString found = program.contains(u'/') ? (QFileInfo::exists(program) ? program : QString())
@@ -27,7 +32,7 @@ ChildProcess::~ChildProcess()
 {
     if (IsRunning()) {
         process_.kill();
-        process_.waitForFinished(-1);
+        process_.waitForFinished(KilledWait);
     }
 }
 
@@ -56,7 +61,14 @@ int ChildProcess::Start(const ChildCommand& command)
     process_.start();
     // The child has its own copy of the fence by now.
     process_.setChildProcessModifier({});
-    return process_.waitForStarted(-1) ? 0 : StartFailureResult(command.program);
+    if (process_.waitForStarted(StartWait))
+        return 0;
+    if (IsRunning()) {
+        process_.kill();
+        process_.waitForFinished(KilledWait);
+        return StartFailureBase + ETIMEDOUT;
+    }
+    return StartFailureResult(command.program);
 }
 
 bool ChildProcess::IsRunning() const

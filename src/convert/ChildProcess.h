@@ -48,8 +48,8 @@ public:
     // Ends the child; Finished follows as for any other end.
     void End();
     // Waits, without handling window events, until the child has ended or `milliseconds`
-    // have passed (-1: no limit).
-    void WaitForEnd(int milliseconds = -1);
+    // have passed.
+    void WaitForEnd(int milliseconds);
     // The exit code; -1 when the child crashed or was ended.
     int Result() const;
     QByteArray ErrorOutput();

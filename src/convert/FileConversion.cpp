@@ -2,19 +2,18 @@
 #include "convert/FileConversion.h"
 
 #include "platform/ErrorReport.h"
-#include "convert/BatchFiles.h"
+#include "convert/BatchLines.h"
 #include "convert/BatchOutcome.h"
+#include "convert/FileSoxRun.h"
 #include "convert/GetBitrate.h"
 #include "convert/LameInfoFrame.h"
 #include "convert/LargestSoxOutput.h"
 #include "convert/LoudnessTags.h"
 #include "convert/Mp3StreamFormat.h"
-#include "convert/OutputNames.h"
-#include "convert/FileSoxRun.h"
+#include "convert/OffThread.h"
 #include "convert/ResultPromotion.h"
 #include "convert/ToolDeployment.h"
 #include "convert/UnnamableInput.h"
-#include "convert/WorkingFiles.h"
 #include "platform/DurableFiles.h"
 #include "platform/PathUtils.h"
 #include "platform/PrivateTempFolder.h"
@@ -25,7 +24,9 @@
 
 namespace {
 const QString ProbeExtension = QStringLiteral(".txt");
-const QString ResultExtension = QStringLiteral(".mp3");
+const QString DecodedExtension = QStringLiteral(".f32");
+// How long an ended child may take to go before its working files are removed all the same.
+constexpr int ChildEndWait = 5000;  // ms
 }  // namespace
 
 FileConversion::FileConversion(const Batch& batch, int listIndex, QObject* parent)
@@ -35,98 +36,77 @@ FileConversion::FileConversion(const Batch& batch, int listIndex, QObject* paren
 
 FileConversion::~FileConversion()
 {
-    delete child_;
+    child_.reset();
+    // A result being saved is saved whole, or not at all, before its working file goes.
+    work_.waitForFinished();
     RemoveWorkingFiles();
 }
 
-void FileConversion::Start(BatchControls& controls)
+template <typename Work, typename Done>
+void FileConversion::WorkOffThread(Work work, Done done)
 {
-    if (!batch_.procedure.Line(112, [&] { inputPath_ = controls.FileText(listIndex_); })) {
+    work_ = ::RunOffThread(this, std::move(work), [this, done = std::move(done)](std::exception_ptr error) mutable {
+        if (finishing_)
+            return;
+        if (ended_ && !saving_) {
+            RemoveWorkingFiles();
+            EmitFinishedLater();
+            return;
+        }
+        done(error);
+    });
+}
+
+std::unique_ptr<ChildProcess> FileConversion::NewChild(void (FileConversion::*ended)())
+{
+    auto child = std::make_unique<ChildProcess>();
+    connect(child.get(), &ChildProcess::Finished, this, ended);
+    return child;
+}
+
+void FileConversion::Start()
+{
+    NumberedProcedure& procedure = batch_.procedure;
+    QString input;
+    if (!procedure.Line(BatchLine::ReadEntry, [&] { input = batch_.request.EntryWhenStarted(listIndex_); })) {
         EmitFinishedLater();
         return;
     }
-    failure_ = UnnamableInputReason(inputPath_);
+    plan_.inputPath = input;
+    plan_.sourcePath = input;
+    failure_ = UnnamableInputReason(input);
     if (!failure_.isEmpty())
         return Finish();
-    sourcePath_ = inputPath_;
-    readVersion_ = IdentityOf(inputPath_);
-    const QString earlier = batch_.files.EarlierEntryOfSameFile(listIndex_);
-    if (!earlier.isEmpty()) {
-        Skip(QStringLiteral("the same file as %1, which is listed before it").arg(earlier));
-        return;
-    }
-    ReadChoicesAndNames(controls);
-    if (replacesInput_ && batch_.journal.HoldsResultAt(sourcePath_, choices_)) {
-        Skip(QStringLiteral("already converted with these settings by a batch that was interrupted"));
-        return;
-    }
-    if (bitRate_.isEmpty())
-        StartProbe();
-    else
-        StartSox();
-}
-
-void FileConversion::ReadChoicesAndNames(BatchControls& controls)
-{
-    NumberedProcedure& procedure = batch_.procedure;
-    bool besideOriginal = false;
-    procedure.Line(118, [&] {
-        besideOriginal = !controls.SaveToFolderSelected();
-        resultFolder_ = ResultFolder(inputPath_, !besideOriginal, controls.OutputFolderTextFor(listIndex_));
-        outputPath_ = OutputPath(resultFolder_, inputPath_);
-    });
-    procedure.Line(120, [&] {
-        // A "kbps" entry gives its number at once; the input's own rate needs a probe.
-        if (controls.BitrateIndex() > 0)
-            bitRate_ = GetBitrateCombo(controls.BitrateText(), inputPath_, batch_.progress, batch_.dialogs);
-    });
-    procedure.Line(122, [&] { ChooseResultName(besideOriginal); });
-    procedure.Line(124, [&] {
-        const QString folder = FolderOfPath(outputPath_);
+    readVersion_ = IdentityOf(input);
+    const QString earlier = batch_.planner.EarlierEntryOfSameFile(listIndex_);
+    if (!earlier.isEmpty())
+        return Skip(QStringLiteral("the same file as %1, which is listed before it").arg(earlier));
+    const ConversionRequest& request = batch_.request;
+    choices_ = {request.bass, request.treble, request.bitrate.Text()};
+    procedure.Line(BatchLine::PlanNames, [&] { plan_ = batch_.planner.Plan(listIndex_, input); });
+    if (plan_.replacesInput && batch_.journal.HoldsResultAt(plan_.sourcePath, choices_))
+        return Skip(QStringLiteral("already converted with these settings by a batch that was interrupted"));
+    procedure.Line(BatchLine::TidyFolder, [&] {
+        const QString folder = FolderOfPath(plan_.outputPath);
         if (!batch_.tidiedFolders.contains(folder)) {
             RemoveAbandonedWorkingFiles(folder);
             batch_.tidiedFolders.insert(folder);
         }
-        workingResult_ = NewWorkingPath(folder, ResultExtension);
     });
-    choices_ = {controls.BassAmount(), controls.TrebleAmount(), controls.BitrateText()};
-}
-
-void FileConversion::ChooseResultName(bool besideOriginal)
-{
-    BatchFiles& files = batch_.files;
-    if (OutputNamesTheInput(outputPath_, inputPath_)) {
-        // The result takes the input's own name at the end, in the folder of the file a link
-        // leads to, so that the link stays a link; until then it needs a name of its own.
-        replacesInput_ = true;
-        sourcePath_ = QFileInfo(inputPath_).canonicalFilePath();
-        resultFolder_ = FolderOfPath(sourcePath_) + u'/';
-        files.Claim(sourcePath_);
-        outputPath_ = FreeNumberedOutputPath(resultFolder_, sourcePath_, files.Claimed());
-        if (readVersion_ && readVersion_->links == 2)
-            problems_.append(QStringLiteral("it has another name (a hard link), which keeps the original"));
-        else if (readVersion_ && readVersion_->links > 2)
-            problems_.append(QStringLiteral("it has %1 other names (hard links), which keep the original")
-                                 .arg(readVersion_->links - 1));
-    } else if (files.Claimed().contains(outputPath_)
-               || (besideOriginal ? PathIsTaken(outputPath_) : files.IsInput(outputPath_))) {
-        // Beside the original a result replaces nothing but its own input; in a chosen folder
-        // it replaces an older file, but never another input or result of this batch.
-        const QString taken = outputPath_;
-        outputPath_ = FreeNumberedOutputPath(resultFolder_, inputPath_, files.Claimed());
-        problems_.append(QStringLiteral("%1 is another file, so the result was saved as %2").arg(taken, outputPath_));
-    }
-    files.Claim(outputPath_);
+    bitRate_ = request.bitrate.kbps;
+    if (bitRate_.isEmpty())
+        StartProbe();
+    else
+        PrepareSox();
 }
 
 void FileConversion::StartProbe()
 {
     bool running = false;
-    batch_.procedure.Line(120, [&] {
-        probeOutput_ = NewWorkingPath(InstanceFolder(), ProbeExtension);
-        child_ = new ChildProcess(this);
-        connect(child_, &ChildProcess::Finished, this, &FileConversion::ProbeEnded);
-        running = child_->Start(ProbeCommand(inputPath_, probeOutput_)) == 0;
+    batch_.procedure.Line(BatchLine::StartProbe, [&] {
+        probeOutput_ = batch_.temporaryNames.Next(InstanceFolder(), ProbeExtension);
+        child_ = NewChild(&FileConversion::ProbeEnded);
+        running = child_->Start(ProbeCommand(plan_.inputPath, probeOutput_)) == 0;
     });
     if (!running)
         ProbeEnded();
@@ -137,7 +117,7 @@ void FileConversion::ProbeEnded()
     if (ended_)
         return;
     QString found;
-    batch_.procedure.Line(120, [&] {
+    batch_.procedure.Line(BatchLine::ReadProbe, [&] {
         found = BitrateInProbeFile(probeOutput_);
         // The default rate is for a probe that ran and found none; a probe whose output was lost
         // must not lower the rate in silence.
@@ -149,38 +129,44 @@ void FileConversion::ProbeEnded()
         QFile::remove(probeOutput_);
     });
     bitRate_ = UsableBitrate(found);
-    StartSox();
+    if (!failure_.isEmpty())
+        return Finish();
+    PrepareSox();
 }
 
-void FileConversion::StartSox()
+void FileConversion::PrepareSox()
 {
-    if (ended_)
-        return;
-    if (!failure_.isEmpty()) {
-        Finish();
-        return;
-    }
-    if (choices_.bass == 0 && choices_.treble == 0) {
-        failure_ = QStringLiteral("the bass and treble changes were both set to 0");
-        Finish();
-        return;
-    }
-    QStringList arguments;
-    const bool planned = batch_.procedure.Line(126, [&] {
-        guardFolder_ = PrivateTempFolder();
-        arguments = FileSoxArguments(sourcePath_, workingResult_, choices_.bass, choices_.treble, bitRate_, guardFolder_);
-    });
-    if (planned) {
-        // The probe's child may be the one whose end called this.
-        if (child_)
-            child_->deleteLater();
-        child_ = new ChildProcess(this);
-        connect(child_, &ChildProcess::Finished, this, &FileConversion::SoxEnded);
-        const ChildCommand sox{StagedSoxPath(), arguments, {}, {FolderOfPath(workingResult_), guardFolder_},
-                               LargestSoxOutput(sourcePath_)};
-        if (child_->Start(sox) == 0)
-            return;
-    }
+    // Both read the whole input: the arguments its stream format, the size limit its frames.
+    auto arguments = std::make_shared<QStringList>();
+    auto largest = std::make_shared<qint64>(0);
+    WorkOffThread(
+        [this, arguments, largest] {
+            guardFolder_ = PrivateTempFolder();
+            *arguments = SoxRunArguments(plan_, batch_.request, bitRate_, guardFolder_);
+            *largest = LargestSoxOutput(plan_.sourcePath);
+        },
+        [this, arguments, largest](std::exception_ptr error) {
+            if (batch_.procedure.Line(BatchLine::PlanSoxRun, [&] {
+                    if (error)
+                        std::rethrow_exception(error);
+                }))
+                StartSox(*arguments, *largest);
+            else
+                SoxNotStarted();
+        });
+}
+
+void FileConversion::StartSox(const QStringList& arguments, qint64 largestOutput)
+{
+    child_ = NewChild(&FileConversion::SoxEnded);
+    const ChildCommand sox{StagedSoxPath(), arguments, {}, {FolderOfPath(plan_.workingResult), guardFolder_},
+                           largestOutput};
+    if (child_->Start(sox) != 0)
+        SoxNotStarted();
+}
+
+void FileConversion::SoxNotStarted()
+{
     failure_ = QStringLiteral("sox could not be started");
     Finish();
 }
@@ -191,113 +177,144 @@ void FileConversion::SoxEnded()
         return;
     const int status = child_->Result();
     const QByteArray errors = child_->ErrorOutput();
-    if (status != 0 || !SoxFailLine(errors).isEmpty())
-        failure_ = ShortReason(errors, status);
-    else if (QFileInfo(workingResult_).size() <= 0)
-        failure_ = QStringLiteral("sox wrote no audio");
-    if (!failure_.isEmpty())
-        failure_ = SoxFailureReason(failure_, workingResult_, guardFolder_);
-    else
-        failure_ = AddGaplessInfo();
-    if (failure_.isEmpty() && HasLoudnessTags(sourcePath_))
-        StartLoudnessMeasure();
-    else
-        Finish();
+    auto format = std::make_shared<std::optional<Mp3StreamFormat>>();
+    auto measure = std::make_shared<bool>(false);
+    WorkOffThread(
+        [this, status, errors, format, measure] {
+            QString failure;
+            if (status != 0 || !SoxFailLine(errors).isEmpty())
+                failure = ShortReason(errors, status);
+            else if (QFileInfo(plan_.workingResult).size() <= 0)
+                failure = QStringLiteral("sox wrote no audio");
+            failure_ = failure.isEmpty() ? AddGaplessInfo() : SoxFailureReason(failure, plan_.workingResult, guardFolder_);
+            if (!failure_.isEmpty())
+                return;
+            // A measure that cannot be taken leaves the loudness unknown; the tags then say so.
+            *measure = HasLoudnessTags(plan_.sourcePath);
+            if (*measure)
+                *format = ReadMp3StreamFormat(plan_.workingResult);
+        },
+        [this, format, measure](std::exception_ptr error) {
+            if (error)
+                Conclude(error, {});
+            else if (!failure_.isEmpty())
+                Finish();
+            else if (*measure && *format)
+                StartLoudnessMeasure();
+            else
+                SaveResult();
+        });
 }
 
 QString FileConversion::AddGaplessInfo()
 {
     // Players that honour the info frame play the song's samples and no more.
-    const std::optional<ResultSong> song = FileSoxResultSong(sourcePath_, bitRate_);
+    const std::optional<ResultSong> song = FileSoxResultSong(plan_.sourcePath, bitRate_);
     if (!song)
         return {};
-    const QString error = AddLameInfoFrame(workingResult_, song->samples, song->sourceSampleRate);
+    const QString error = AddLameInfoFrame(plan_.workingResult, song->samples, song->sourceSampleRate);
     return error.isEmpty() ? error
                            : ReasonOrFullDisk(QStringLiteral("its gapless timing could not be written: %1").arg(error),
-                                              workingResult_);
+                                              plan_.workingResult);
 }
 
 void FileConversion::StartLoudnessMeasure()
 {
-    // A measure that cannot be taken leaves the loudness unknown; the tags then say so.
-    const std::optional<Mp3StreamFormat> format = ReadMp3StreamFormat(workingResult_);
-    if (format) {
-        decodedAudio_ = NewWorkingPath(InstanceFolder(), QStringLiteral(".f32"));
-        child_->deleteLater();
-        child_ = new ChildProcess(this);
-        connect(child_, &ChildProcess::Finished, this, &FileConversion::LoudnessDecodeEnded);
-        if (child_->Start(FloatDecodeCommand(workingResult_, decodedAudio_)) == 0)
-            return;
-    }
-    Finish();
+    decodedAudio_ = batch_.temporaryNames.Next(InstanceFolder(), DecodedExtension);
+    child_ = NewChild(&FileConversion::LoudnessDecodeEnded);
+    if (child_->Start(FloatDecodeCommand(plan_.workingResult, decodedAudio_)) != 0)
+        SaveResult();
 }
 
 void FileConversion::LoudnessDecodeEnded()
 {
     if (ended_)
         return;
-    const std::optional<Mp3StreamFormat> format = ReadMp3StreamFormat(workingResult_);
-    if (child_->Result() == 0 && format)
-        loudness_ = MeasureFloatSamples(decodedAudio_, format->channels, format->sampleRate);
-    QFile::remove(decodedAudio_);
-    Finish();
+    const bool decoded = child_->Result() == 0;
+    WorkOffThread(
+        [this, decoded] {
+            const std::optional<Mp3StreamFormat> format = ReadMp3StreamFormat(plan_.workingResult);
+            if (decoded && format)
+                loudness_ = MeasureFloatSamples(decodedAudio_, format->channels, format->sampleRate);
+            QFile::remove(decodedAudio_);
+        },
+        [this](std::exception_ptr) { SaveResult(); });
+}
+
+void FileConversion::SaveResult()
+{
+    saving_ = true;
+    auto problems = std::make_shared<QStringList>();
+    WorkOffThread(
+        [this, problems] {
+            const ResultRecorder record = [this](const FileIdentity& result) {
+                return batch_.journal.Record(plan_.sourcePath, result, choices_);
+            };
+            failure_ = PromoteResult({plan_.sourcePath, plan_.workingResult, plan_.outputPath, plan_.replacesInput,
+                                      readVersion_, loudness_},
+                                     *problems, record);
+        },
+        [this, problems](std::exception_ptr error) {
+            saving_ = false;
+            Conclude(error, *problems);
+        });
 }
 
 void FileConversion::Finish()
 {
-    QStringList problems;
-    batch_.procedure.Line(130, [&] {
-        if (failure_.isEmpty()) {
-            const ResultRecorder record = [this](const FileIdentity& result) {
-                return batch_.journal.Record(sourcePath_, result, choices_);
-            };
-            failure_ = PromoteResult(
-                {sourcePath_, workingResult_, outputPath_, replacesInput_, readVersion_, loudness_}, problems, record);
-        }
+    Conclude(nullptr, {});
+}
+
+void FileConversion::Conclude(std::exception_ptr error, const QStringList& saveProblems)
+{
+    batch_.procedure.Line(BatchLine::SaveResult, [&] {
+        if (error)
+            std::rethrow_exception(error);
         // What was known of the result before it was saved holds only once it is saved.
         if (failure_.isEmpty())
-            problems = problems_ + problems;
-        for (const QString& problem : problems)
-            batch_.outcome.AddWarning(listIndex_, inputPath_, problem);
-        if (failure_.isEmpty())
-            batch_.outcome.AddConverted(listIndex_);
+            outcome_ = FileOutcome::Saved(plan_.problems + saveProblems);
         else
-            batch_.outcome.AddFailure(listIndex_, inputPath_, failure_);
+            outcome_ = FileOutcome::Failure(failure_, saveProblems);
     });
-    batch_.procedure.Line(132, [&] { RemoveWorkingFiles(); });
-    batch_.progress.FileFinished(listIndex_, inputPath_, failure_, problems.join(QStringLiteral("; ")));
+    batch_.procedure.Line(BatchLine::RemoveWorkingFiles, [&] { RemoveWorkingFiles(); });
     EmitFinishedLater();
 }
 
 void FileConversion::Skip(const QString& reason)
 {
-    batch_.outcome.AddSkipped(listIndex_, inputPath_, reason);
-    batch_.progress.FileSkipped(listIndex_, inputPath_, reason);
+    outcome_ = FileOutcome::Skip(reason);
     EmitFinishedLater();
 }
 
 void FileConversion::End()
 {
-    if (ended_)
+    if (ended_ || finishing_)
         return;
     ended_ = true;
+    // A result being saved is saved, and counts; Finished follows its save.
+    if (saving_)
+        return;
     if (child_) {
         child_->End();
-        child_->WaitForEnd();
+        child_->WaitForEnd(ChildEndWait);
     }
+    // Work on the worker thread ends before the working files go.
+    if (work_.isRunning())
+        return;
     RemoveWorkingFiles();
     EmitFinishedLater();
 }
 
 void FileConversion::RemoveWorkingFiles()
 {
-    for (const QString& path : {workingResult_, probeOutput_, decodedAudio_})
+    for (const QString& path : {plan_.workingResult, probeOutput_, decodedAudio_})
         if (!path.isEmpty())
             QFile::remove(path);
 }
 
 void FileConversion::EmitFinishedLater()
 {
+    finishing_ = true;
     // The batch starts the next file from this signal; queued, so that files that end at once
     // do not nest one start inside another.
     QTimer::singleShot(0, this, &FileConversion::Finished);

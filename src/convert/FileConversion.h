@@ -2,94 +2,109 @@
 #pragma once
 
 #include "platform/Dialogs.h"
-#include "convert/BatchInterfaces.h"
 #include "convert/BatchJournal.h"
+#include "convert/BatchPlanner.h"
 #include "convert/ChildProcess.h"
+#include "convert/ConversionRequest.h"
+#include "convert/FileOutcome.h"
 #include "convert/TrackLoudness.h"
+#include "convert/WorkingFiles.h"
 #include "platform/FileIdentity.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+#include <memory>
 #include <optional>
 
-class BatchFiles;
-class BatchJournal;
-class BatchOutcome;
 class NumberedProcedure;
 
 // One listed file's way through a batch: its names, its bit rate (probed when the input's own
 // rate is asked for), the one sox child that applies the bass and then the treble change and
 // writes the result's working file, a second sox child that decodes the result for its
-// loudness when the input's tags give one, and the checked result taking its name. Children end as
-// events, so several files can be converted at once on the one thread.
+// loudness when the input's tags give one, and the checked result taking its name. Children end
+// as events and the file reads and writes run on a worker thread, so several files can be
+// converted at once while the window's thread stays free.
 class FileConversion : public QObject {
     Q_OBJECT
 
 public:
-    // What every file of a batch shares: where failures are reported and recorded, and the
-    // folders already cleared of abandoned working files.
+    // What every file of a batch shares: the request, where failures are reported, the names
+    // handed out so far and the folders already cleared of abandoned working files.
     struct Batch {
+        const ConversionRequest& request;
         NumberedProcedure& procedure;
-        BatchOutcome& outcome;
-        BatchProgress& progress;
-        Dialogs& dialogs;
+        BatchPlanner& planner;
+        WorkingNames& temporaryNames;  // the probe's report and the decoded audio, in the private folder
         QSet<QString>& tidiedFolders;
-        BatchFiles& files;
         BatchJournal& journal;
     };
 
     FileConversion(const Batch& batch, int listIndex, QObject* parent = nullptr);
+    // Waits for the file's work on the worker thread, which holds on to the batch.
     ~FileConversion() override;
 
-    // Reads entry `listIndex` and the window's choices, works out the names and starts the first
-    // child. Finished follows, also when nothing could be started.
-    void Start(BatchControls& controls);
+    // Reads entry `listIndex`, works out the names and starts the first child. Finished
+    // follows, also when nothing could be started.
+    void Start();
     // Ends the running child and removes the working files; the input stays untouched and
-    // nothing is recorded for the file. Finished follows.
+    // nothing is recorded for the file. A result that is being saved is saved first and counts.
+    // Finished follows.
     void End();
-    const QString& InputPath() const { return inputPath_; }
+    int ListIndex() const { return listIndex_; }
+    const QString& InputPath() const { return plan_.inputPath; }
     // The file that was read: the list entry's file, or the file its link leads to when the
     // result replaces it.
-    const QString& SourcePath() const { return sourcePath_; }
+    const QString& SourcePath() const { return plan_.sourcePath; }
+    // What became of the file; nothing when it was ended or its entry could not be read.
+    const std::optional<FileOutcome>& Outcome() const { return outcome_; }
 
 signals:
     void Finished();
 
 private:
-    void ReadChoicesAndNames(BatchControls& controls);
-    void ChooseResultName(bool besideOriginal);
     void StartProbe();
     void ProbeEnded();
-    void StartSox();
+    void PrepareSox();
+    void StartSox(const QStringList& arguments, qint64 largestOutput);
+    void SoxNotStarted();
     void SoxEnded();
     QString AddGaplessInfo();
     void StartLoudnessMeasure();
     void LoudnessDecodeEnded();
+    void SaveResult();
     void Finish();
+    // Records what became of the file, with what went wrong around its saved result, unless
+    // `error` was thrown on the way; then removes its working files. Finished follows.
+    void Conclude(std::exception_ptr error, const QStringList& saveProblems);
     void Skip(const QString& reason);
     void RemoveWorkingFiles();
     void EmitFinishedLater();
+    // Runs `work` on a worker thread, then `done` here with what it threw, unless the file
+    // was ended meanwhile without a result to save.
+    template <typename Work, typename Done>
+    void WorkOffThread(Work work, Done done);
+    std::unique_ptr<ChildProcess> NewChild(void (FileConversion::*ended)());
 
     Batch batch_;
     int listIndex_;
     bool ended_ = false;
-    QString inputPath_;
-    QString sourcePath_;
+    bool saving_ = false;  // the result is being checked and saved on the worker thread
+    bool finishing_ = false;  // Finished is on its way
+    FilePlan plan_;
     std::optional<FileIdentity> readVersion_;  // the input as it was when its conversion started
-    QString resultFolder_;
-    QString outputPath_;
     QString bitRate_;
     ConversionChoices choices_;
-    bool replacesInput_ = false;
-    QString workingResult_;
     QString guardFolder_;  // where sox keeps its clipping guard's copy of the audio
     QString probeOutput_;
     QString decodedAudio_;  // the result decoded for its loudness, where the input's tags give one
     std::optional<TrackLoudness> loudness_;
     QString failure_;  // why the file could not be converted; empty while all is well
-    QStringList problems_;  // what went wrong around the result, known before it is saved
-    ChildProcess* child_ = nullptr;
+    std::optional<FileOutcome> outcome_;
+    std::unique_ptr<ChildProcess> child_;
+    QFuture<void> work_;
 };

@@ -2,7 +2,6 @@
 #include "convert/GetBitrate.h"
 
 #include "platform/ErrorReport.h"
-#include "convert/Shell32.h"
 #include "convert/ToolDeployment.h"
 #include "platform/PathUtils.h"
 #include "platform/PrivateTempFolder.h"
@@ -69,34 +68,40 @@ QString BitrateInProbeFile(const QString& outputFile)
     return BitrateInProbeOutput(ReadProbeOutput(outputFile));
 }
 
-QString GetBitrateOfMP3(const QString& inputPath, BatchProgress& mainBar, Dialogs& dialogs)
+QString GetBitrateOfMP3(const QString& inputPath, Dialogs& dialogs, const WaitCounter& counter)
 {
     NumberedProcedure procedure(dialogs, ErrorLocation::GetBitrateOfMP3);
     ChildCommand probe;
     QString bitrate;
     procedure.Line(100, [&] { probe = ProbeCommand(inputPath, InstanceFolder() + QStringLiteral("/out.txt")); });
-    procedure.Line(102, [&] { RunAndWait(probe, mainBar); });
+    procedure.Line(102, [&] { RunAndWait(probe, counter); });
     procedure.Line(104, [&] { bitrate = BitrateInProbeFile(probe.errorFile); });
     procedure.Line(106, [&] { bitrate = UsableBitrate(bitrate); });
     return bitrate;
 }
 
-QString GetBitrateCombo(const QString& choice, const QString& inputPath, BatchProgress& mainBar, Dialogs& dialogs)
+BitrateChoice BitrateChoiceOfEntry(const QString& text)
+{
+    if (!text.contains(Kbps))
+        return BitrateChoice::SameAsInput();
+    return BitrateChoice::Kbps(LeadingNumber(QString(text).remove(Kbps, Qt::CaseInsensitive).trimmed()));
+}
+
+QString GetBitrateCombo(const QString& choice, const QString& inputPath, Dialogs& dialogs, const WaitCounter& counter)
 {
     NumberedProcedure procedure(dialogs, ErrorLocation::GetBitrateCombo);
     QString bitrate;
     bool found = false;
     procedure.Line(100, [&] {
-        if (choice.contains(Kbps)) {
-            bitrate = LeadingNumber(QString(choice).remove(Kbps, Qt::CaseInsensitive).trimmed());
-            found = true;
-        }
+        const BitrateChoice entry = BitrateChoiceOfEntry(choice);
+        found = !entry.IsSameAsInput();
+        bitrate = entry.kbps;
     });
     if (found)
         return bitrate;
     procedure.Line(102, [&] {
         if (!inputPath.isEmpty() && IsExistingFile(inputPath)) {
-            bitrate = GetBitrateOfMP3(inputPath, mainBar, dialogs);
+            bitrate = GetBitrateOfMP3(inputPath, dialogs, counter);
             found = true;
         }
     });

@@ -67,6 +67,18 @@ QString CheckResult(const ConvertedFile& file, QStringList& problems)
     return {};
 }
 
+// A rename stands on the disk only once its folder is written through; the result is saved
+// all the same, but the user should know that a power cut could still undo it.
+void SyncRenameToDisk(const QString& path, QStringList& problems)
+{
+    const QString folder = FolderOfPath(path);
+    const QString error = SyncFolderToDisk(folder);
+    if (!error.isEmpty())
+        problems.append(QStringLiteral("its name was saved, but %1 could not be written through to the disk (%2), so "
+                                       "a power cut could still lose it")
+                            .arg(folder, error));
+}
+
 bool InputIsAsRead(const ConvertedFile& file)
 {
     const std::optional<FileIdentity> now = IdentityOf(file.inputPath);
@@ -98,11 +110,11 @@ QString SaveResult(const ConvertedFile& file, QStringList& problems, const Resul
     }
     error = RenameOver(file.workingFile, target);
     if (error.isEmpty()) {
-        SyncFolderToDisk(FolderOfPath(target));
+        SyncRenameToDisk(target, problems);
         return {};
     }
     if (file.replacesInput && RenameOver(file.workingFile, file.outputPath).isEmpty()) {
-        SyncFolderToDisk(FolderOfPath(file.outputPath));
+        SyncRenameToDisk(file.outputPath, problems);
         problems.append(QStringLiteral("the original could not be replaced: %1; the result is kept as %2")
                             .arg(error, file.outputPath));
         return {};

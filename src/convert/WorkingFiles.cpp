@@ -11,14 +11,13 @@
 
 namespace {
 const QString Prefix = QStringLiteral(".brevanto-work-");
-int lastNumber = 0;
 }  // namespace
 
-QString NewWorkingPath(const QString& folder, const QString& extension)
+QString WorkingNames::Next(const QString& folder, const QString& extension)
 {
     const QString stem = CollapseBackslashes(folder.endsWith(u'/') ? folder : folder + u'/') + Prefix + QString::number(OwnProcessId()) + u'-';
     for (;;) {
-        const QString candidate = stem + QString::number(++lastNumber) + extension;
+        const QString candidate = stem + QString::number(++lastNumber_) + extension;
         if (!PathIsTaken(candidate))
             return candidate;
     }

@@ -7,10 +7,15 @@
 // names of a fixed length (".brevanto-work-", the process number, a running number and the
 // extension): no folder scan or drop lists them, they never grow with the input's name, and
 // the process number tells a later batch whether the program that made one still runs.
+class WorkingNames {
+public:
+    // A new working name in `folder` (a folder path, with or without a trailing "/") that
+    // nothing stands at yet. The numbers run on from the last one this object gave.
+    QString Next(const QString& folder, const QString& extension);
 
-// A new working name in `folder` (a folder path, with or without a trailing "/") that
-// nothing stands at yet.
-QString NewWorkingPath(const QString& folder, const QString& extension);
+private:
+    int lastNumber_ = 0;
+};
 
 // Removes the working files in `folder` that programs no longer running left behind.
 void RemoveAbandonedWorkingFiles(const QString& folder);

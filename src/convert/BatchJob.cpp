@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "convert/BatchJob.h"
+
+#include "convert/BatchLines.h"
+#include "convert/FileConversion.h"
+#include "convert/OffThread.h"
+#include "convert/Shell32.h"
+#include "convert/ToolDeployment.h"
+#include "platform/PathUtils.h"
+
+#include <algorithm>
+
+namespace {
+const QString SlidersAtZeroMessage =
+    QStringLiteral("The increase/decrease is set to 0. Please move slider to set increase/decrease and try again.");
+const QString NoFilesMessage = QStringLiteral("No files added.");
+const QString NoFolderMessage = QStringLiteral("Folder does not exist. Please select another folder.");
+}  // namespace
+
+QString RefusalOfChoices(const ConversionRequest& request)
+{
+    if (request.bass == 0 && request.treble == 0)
+        return SlidersAtZeroMessage;
+    if (request.FileCount() <= 0)
+        return NoFilesMessage;
+    if (!request.inPlace && !IsFolder(request.folder))
+        return NoFolderMessage;
+    return {};
+}
+
+BatchJob::BatchJob(ConversionRequest request, Dialogs& dialogs, QObject* parent)
+    : QObject(parent), request_(std::move(request)), dialogs_(dialogs),
+      procedure_(dialogs_, ErrorLocation::PushButton2_Click)
+{
+    request_.jobs = std::max(1, request_.jobs);
+    result_.fileCount = request_.FileCount();
+    ticker_.setTimerType(Qt::PreciseTimer);
+    connect(&ticker_, &QTimer::timeout, this, [this] {
+        if (++cycles_ >= WaitCountStart)
+            emit waiting(cycles_ - WaitCountStart);
+    });
+}
+
+BatchJob::~BatchJob()
+{
+    // The tool check touches only the private folder, whose staged sox goes below.
+    staging_.waitForFinished();
+    if (!running_)
+        return;
+    stopRequested_ = true;
+    files_.clear();
+    RemoveSoxTools();
+}
+
+void BatchJob::start()
+{
+    if (running_ || result_.choicesChecked)
+        return;
+    running_ = true;
+    QString refusal;
+    const bool checked = procedure_.Line(BatchLine::CheckChoices, [&] { refusal = RefusalOfChoices(request_); });
+    if (!checked || !refusal.isEmpty()) {
+        result_.refusal = refusal;
+        running_ = false;
+        emit finished(result_);
+        return;
+    }
+    result_.choicesChecked = true;
+    emit started();
+    if (request_.toolsStaged)
+        StartFiles();
+    else
+        StageTools();
+}
+
+void BatchJob::StageTools()
+{
+    // `sox -h` may take its time; the window's thread does not wait for it.
+    auto problem = std::make_shared<QString>();
+    staging_ = RunOffThread(
+        this, [problem] { *problem = DeployTools(); },
+        [this, problem](std::exception_ptr error) {
+            procedure_.Line(BatchLine::DeployTools, [&] {
+                if (error)
+                    std::rethrow_exception(error);
+            });
+            result_.refusal = *problem;
+            if (!error && problem->isEmpty())
+                StartFiles();
+            else
+                Finish();
+        });
+}
+
+void BatchJob::StartFiles()
+{
+    result_.converted = true;
+    planner_.emplace(request_);
+    journal_.emplace();
+    ticker_.start(PollInterval);
+    StartMoreFiles();
+}
+
+void BatchJob::StartMoreFiles()
+{
+    const FileConversion::Batch batch{request_, procedure_, *planner_, temporaryNames_, tidiedFolders_, *journal_};
+    while (!stopRequested_ && int(files_.size()) < request_.jobs && nextIndex_ <= request_.FileCount()) {
+        const int index = nextIndex_++;
+        files_.push_back(std::make_unique<FileConversion>(batch, index));
+        FileConversion* file = files_.back().get();
+        // Queued: the file is let go once its signal has been delivered.
+        connect(file, &FileConversion::Finished, this, [this, file] { FileEnded(file); }, Qt::QueuedConnection);
+        file->Start();
+        cycles_ = 0;
+        emit fileStarted(index, file->InputPath());
+    }
+    if (files_.empty())
+        Finish();
+}
+
+void BatchJob::FileEnded(FileConversion* file)
+{
+    const auto owned = std::find_if(files_.begin(), files_.end(), [file](const auto& each) { return each.get() == file; });
+    if (owned == files_.end())
+        return;
+    const std::unique_ptr<FileConversion> ended = std::move(*owned);
+    files_.erase(owned);
+    metFiles_.insert(ended->SourcePath());
+    if (const std::optional<FileOutcome>& outcome = ended->Outcome()) {
+        result_.outcome.Add(ended->ListIndex(), ended->InputPath(), *outcome);
+        emit fileFinished(ended->ListIndex(), ended->InputPath(), *outcome);
+    }
+    emit progress(++ended_, request_.FileCount());
+    StartMoreFiles();
+}
+
+void BatchJob::stop(bool closingMessage)
+{
+    if (!running_)
+        return;
+    stopRequested_ = true;
+    result_.stopped = true;
+    result_.closingMessage = closingMessage;
+    for (const std::unique_ptr<FileConversion>& file : files_)
+        file->End();
+}
+
+void BatchJob::Finish()
+{
+    ticker_.stop();
+    // A batch that was stopped, or ended with the program, keeps its record for the next run.
+    if (journal_ && !stopRequested_)
+        journal_->Close(metFiles_);
+    procedure_.Line(BatchLine::RemoveSoxTools, [&] { RemoveSoxTools(); });
+    if (!stopRequested_)
+        result_.closingMessage = result_.converted;
+    running_ = false;
+    emit finished(result_);
+}

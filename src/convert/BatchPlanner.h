@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "convert/BatchFiles.h"
+#include "convert/ConversionRequest.h"
+#include "convert/WorkingFiles.h"
+
+#include <QString>
+#include <QStringList>
+
+// The names of one listed file's conversion, before anything is written.
+struct FilePlan {
+    QString inputPath;
+    // The file that is read: the entry's file, or the file its link leads to when the result
+    // replaces it.
+    QString sourcePath;
+    QString resultFolder;
+    // The name the result takes; when it replaces its input, the numbered name it is kept
+    // under should the input not be replaceable.
+    QString outputPath;
+    QString workingResult;  // where sox writes the result
+    bool replacesInput = false;
+    // What the user should know of the result once it is saved (another name took its place,
+    // the input has other names that keep the original).
+    QStringList problems;
+};
+
+// Works out the names of a batch's files, one after the other in the order they start, so
+// that no result lands on another input or on another result of the batch. The batch and its
+// dry run both ask here, so they cannot differ.
+class BatchPlanner {
+public:
+    // Records the request's files as they are before any result has replaced one of them.
+    explicit BatchPlanner(const ConversionRequest& request);
+
+    // The text of the first entry before `index` that is the same file as `inputPath`, entry
+    // `index`; empty when there is none.
+    QString EarlierEntryOfSameFile(int index) const { return files_.EarlierEntryOfSameFile(index); }
+    // The names of entry `index`, read as `inputPath`; claims its result's name for it.
+    FilePlan Plan(int index, const QString& inputPath);
+
+private:
+    void ChooseResultName(FilePlan& plan);
+
+    const ConversionRequest& request_;
+    BatchFiles files_;
+    WorkingNames workingNames_;
+};
+
+// The arguments of the sox run that converts `plan`'s file as `request` asks, at `bitRate`
+// kbps, the clipping guard's copy kept in `guardFolder`.
+QStringList SoxRunArguments(const FilePlan& plan, const ConversionRequest& request, const QString& bitRate,
+                            const QString& guardFolder);
