@@ -110,15 +110,14 @@ void AccessibilityTest::progressBarTellsItsCaptionAndShareDone()
     TestEnvironment environment;
     TestWindow window;
     window.Start();
-    BatchProgress& progress = *window.form;
-    QAccessibleInterface* bar =
-        QAccessible::queryAccessibleInterface(window.Find<CaptionProgressBar>(QStringLiteral("ProgressBar1")));
+    auto* progress = window.Find<CaptionProgressBar>(QStringLiteral("ProgressBar1"));
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(progress);
     QCOMPARE(bar->role(), QAccessible::ProgressBar);
     QCOMPARE(bar->text(QAccessible::Description), QStringLiteral("Progress Bar"));
     QCOMPARE(bar->text(QAccessible::Value), QStringLiteral("0%"));
 
-    progress.SetProgressCaption(QStringLiteral("Processing: song.mp3"));
-    progress.SetProgressValue(100.0 / 3);
+    progress->SetCaption(QStringLiteral("Processing: song.mp3"));
+    progress->SetExactValue(100.0 / 3);
     QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Conversion progress"));
     QCOMPARE(bar->text(QAccessible::Description), QStringLiteral("Processing: song.mp3"));
     QCOMPARE(bar->text(QAccessible::Value), QStringLiteral("33%"));

@@ -3,7 +3,7 @@
 #include "BatchFixture.h"
 #include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
-#include "convert/BatchConversion.h"
+#include "convert/BatchJob.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "ScriptedDialogs.h"
 #include "TaggedMp3.h"
 #include "TestEnvironment.h"
-#include "convert/BatchConversion.h"
+#include "convert/BatchJob.h"
 #include "convert/WorkingFiles.h"
 #include "platform/PathUtils.h"
 
@@ -152,14 +152,13 @@ void BatchFailuresTest::usersFilesBesideTheInputAreNeverOverwritten()
     const QString in = environment.Path(QStringLiteral("in/"));
     MakeTone(in + QStringLiteral("song.mp3"));
     const QByteArray original = Contents(in + QStringLiteral("song.mp3"));
-    // The user holds the numbered name and the working names the batch is to take next: those
-    // after the last one handed out, the first two and, past a free one, the fourth.
-    const QString last = FileNameOfPath(NewWorkingPath(in, QStringLiteral(".mp3")));
-    const QString stem = last.left(last.lastIndexOf(u'-') + 1);
-    const int lastNumber = last.mid(stem.size()).chopped(4).toInt();
+    // The user holds the numbered name and the working names a batch takes first: the first
+    // two and, past a free one, the fourth.
+    const QString first = FileNameOfPath(WorkingNames().Next(in, QStringLiteral(".mp3")));
+    const QString stem = first.left(first.lastIndexOf(u'-') + 1);
     QStringList usersFiles{QStringLiteral("song1.mp3")};
-    for (int ahead : {1, 2, 4})
-        usersFiles.append(stem + QString::number(lastNumber + ahead) + QStringLiteral(".mp3"));
+    for (int number : {1, 2, 4})
+        usersFiles.append(stem + QString::number(number) + QStringLiteral(".mp3"));
     for (const QString& name : usersFiles)
         WriteFile(in + name, "mine: " + name.toUtf8());
 
@@ -249,16 +248,14 @@ void BatchFailuresTest::awkwardNamesConvertLikeAnyOther()
 void BatchFailuresTest::aListThatShrankIsReportedAndTheBatchGoesOn()
 {
     // The count is read once; an entry that went away meanwhile is an error of its own line.
-    struct ShrinkingList : ListedControls {
-        int FileCount() const override { return int(files.size()) + 1; }
-    };
     TestEnvironment environment;
     const QString input = environment.Path(QStringLiteral("in/song.mp3"));
     MakeTone(input);
-    ShrinkingList controls;
+    ListedControls controls;
     controls.bass = 2;
     controls.folder = environment.Path(QStringLiteral("out/"));
     controls.files = {input};
+    controls.listedAtStart = {input, environment.Path(QStringLiteral("in/gone.mp3"))};
     QCOMPARE(RunBatch(controls),
              (QStringList{QStringLiteral("Subscript out of range\r\nin Brevanto2021/08/31.Form1.PushButton2_Click "
                                          "at line 112\r\rPlease email screenshot of this message to support@brevanto.com"),

@@ -4,7 +4,7 @@
 #include "ScriptedDialogs.h"
 #include "RunningProcesses.h"
 #include "TestEnvironment.h"
-#include "convert/BatchConversion.h"
+#include "convert/BatchJob.h"
 #include "platform/PrivateTempFolder.h"
 
 #include <QDir>
@@ -14,16 +14,14 @@
 #include <QTimer>
 
 namespace {
-const QString Title = QStringLiteral("Brevanto");
 
-QStringList RunBatchWithJobs(BatchControls& controls, int jobs, BatchConversion** running = nullptr)
+QStringList RunBatchWithJobs(const ListedControls& controls, int jobs, BatchJob** running = nullptr)
 {
-    RecordingProgress progress;
     ScriptedDialogs dialogs;
-    BatchConversion batch(controls, progress, dialogs, Title, jobs);
+    BatchJob batch(controls.Request(jobs), dialogs);
     if (running)
         *running = &batch;
-    batch.Run();
+    RunToEnd(batch, dialogs);
     return dialogs.MessageTexts();
 }
 
@@ -166,7 +164,7 @@ void BatchJobsTest::stoppingEndsEveryChildAndKeepsEveryInput()
         MakeMp3(controls.files.last(), {QStringLiteral("20"), QStringLiteral("sine"), QStringLiteral("440")});
     }
     inputs = FolderContents(in);
-    BatchConversion* batch = nullptr;
+    BatchJob* batch = nullptr;
     QStringList running;
     // Stop once every job has its child running, or after a long wait at the latest.
     QTimer poll;
@@ -176,7 +174,7 @@ void BatchJobsTest::stoppingEndsEveryChildAndKeepsEveryInput()
         running = ProcessesMentioning(in);
         if (running.size() >= 3 || clock.elapsed() > 30000) {
             poll.stop();
-            batch->Stop();
+            batch->stop();
         }
     });
     poll.start(50);

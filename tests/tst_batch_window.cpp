@@ -64,9 +64,16 @@ QStringList InstanceFolderEntries()
     return QDir(InstanceFolder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-void Press(TestWindow& window)
+void Click(TestWindow& window)
 {
     window.Find<QPushButton>(QStringLiteral("PushButton2"))->click();
+}
+
+// A press of "Start Converting", and the wait for the batch it starts.
+void Press(TestWindow& window)
+{
+    Click(window);
+    QVERIFY(window.WaitForBatchEnd());
 }
 
 // What the window shows while it works: every caption and value its bar is given, and for
@@ -192,7 +199,7 @@ void BatchWindowTest::aSecondPressDuringABatchDoesNothing()
     QTimer::singleShot(200, window.form.get(), [&] {
         convertingMeanwhile = window.form->IsConverting();
         busyMeanwhile = window.form->IsBusy();
-        Press(window);
+        Click(window);
     });
     Press(window);
     QVERIFY(convertingMeanwhile);
@@ -237,7 +244,7 @@ void BatchWindowTest::closingTheWindowEndsTheBatchAndKeepsInputs()
 
     // The whole program as it runs: the press and the close come through its event loop,
     // which must end by itself once the window is gone.
-    QTimer::singleShot(0, window.form.get(), [&] { Press(window); });
+    QTimer::singleShot(0, window.form.get(), [&] { Click(window); });
     QTimer::singleShot(500, window.form.get(), [&] { window.form->close(); });
     QVERIFY(EventLoopEndsWithin(10000));
 

@@ -41,12 +41,11 @@ void BitrateProbeTest::probeReadsTheRateOfRealFiles()
     const QString input = environment.Path(QStringLiteral("$dir ß/") + name);
     MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")}, kbps);
     QCOMPARE(DeployTools(), QString());
-    RecordingProgress bar;
+    CycleRecord cycles;
     ScriptedDialogs dialogs;
-    QCOMPARE(GetBitrateOfMP3(input, bar, dialogs), QString::number(kbps));
+    QCOMPARE(GetBitrateOfMP3(input, dialogs, cycles.Counter()), QString::number(kbps));
     QVERIFY(dialogs.shown.isEmpty());
-    QCOMPARE(bar.captions.first(), QStringLiteral("Please wait.. 1"));
-    QCOMPARE(bar.captions.last(), QStringLiteral("Progress Bar"));
+    QVERIFY(cycles.CountsFromOne());
     QFile out(InstanceFolder() + QStringLiteral("/out.txt"));
     QVERIFY(out.open(QIODevice::ReadOnly));
     QVERIFY(out.readAll().contains("Audio:"));
@@ -82,12 +81,11 @@ void BitrateProbeTest::unreadableInputGives128()
     TestEnvironment environment;
     const QString text = environment.Path(QStringLiteral("notes.mp3"));
     WriteFile(text, "just some text, no audio\n");
-    RecordingProgress bar;
     ScriptedDialogs dialogs;
     // Without a staged ffmpeg the probe cannot run at all; with one it finds no audio line.
-    QCOMPARE(GetBitrateOfMP3(text, bar, dialogs), QStringLiteral("128"));
+    QCOMPARE(GetBitrateOfMP3(text, dialogs), QStringLiteral("128"));
     QCOMPARE(DeployTools(), QString());
-    QCOMPARE(GetBitrateOfMP3(text, bar, dialogs), QStringLiteral("128"));
+    QCOMPARE(GetBitrateOfMP3(text, dialogs), QStringLiteral("128"));
     QVERIFY(dialogs.shown.isEmpty());
 }
 
@@ -106,9 +104,8 @@ void BitrateProbeTest::tagTextLikeAnAudioLineGives128()
                                                 "1", "-c", "copy", "-metadata:s:v", "title=Audio: my cover", input}),
              0);
     QCOMPARE(DeployTools(), QString());
-    RecordingProgress bar;
     ScriptedDialogs dialogs;
-    QCOMPARE(GetBitrateOfMP3(input, bar, dialogs), QStringLiteral("128"));
+    QCOMPARE(GetBitrateOfMP3(input, dialogs), QStringLiteral("128"));
     QFile out(InstanceFolder() + QStringLiteral("/out.txt"));
     QVERIFY(out.open(QIODevice::ReadOnly));
     QCOMPARE(BitrateInProbeOutput(QString::fromUtf8(out.readAll())), QStringLiteral("my"));
@@ -140,10 +137,10 @@ void BitrateProbeTest::comboChoiceGivesItsNumberOrProbes()
         MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")}, 160);
     }
     QCOMPARE(DeployTools(), QString());
-    RecordingProgress bar;
+    CycleRecord cycles;
     ScriptedDialogs dialogs;
-    QCOMPARE(GetBitrateCombo(choice, input, bar, dialogs), bitrate);
-    QCOMPARE(!bar.captions.isEmpty(), probed);
+    QCOMPARE(GetBitrateCombo(choice, input, dialogs, cycles.Counter()), bitrate);
+    QCOMPARE(!cycles.cycles.isEmpty(), probed);
     QVERIFY(dialogs.shown.isEmpty());
 }
 

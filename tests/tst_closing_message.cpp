@@ -73,6 +73,7 @@ void ClosingMessageTest::firstLineAndIconTellHowTheBatchWent()
     Prepare(*window.form, environment, inputs);
     window.dialogs.shown.clear();
     window.Find<QPushButton>(QStringLiteral("PushButton2"))->click();
+    QVERIFY(window.WaitForBatchEnd());
 
     QCOMPARE(window.dialogs.shown.size(), 1);
     const ScriptedDialogs::Shown& shown = window.dialogs.shown.first();
@@ -127,6 +128,7 @@ void ClosingMessageTest::sixtyFailuresFitTheScreenWithOkInView()
     });
     look.start(50);
     form.findChild<QPushButton*>(QStringLiteral("PushButton2"))->click();
+    QVERIFY(QTest::qWaitFor([&form] { return !form.IsConverting(); }, 300000));
 
     QCOMPARE(firstLine, QStringLiteral("0 of 60 files were converted."));
     QCOMPARE(detailLines, 1 + 2 * 60);

@@ -103,14 +103,14 @@ QMap<QString, QByteArray> DamagedFiles(const TestEnvironment& environment)
 }
 
 // What the batch said about each file: why it failed, or nothing.
-struct FailureRecord : RecordingProgress {
+struct FailureRecord {
     QMap<QString, QString> failures;
     int finished = 0;
-    void FileFinished(int, const QString& inputPath, const QString& failure, const QString&) override
+    void FileFinished(const QString& inputPath, const FileOutcome& outcome)
     {
         ++finished;
-        if (!failure.isEmpty())
-            failures[inputPath] = failure;
+        if (outcome.kind == FileOutcome::Kind::Failed)
+            failures[inputPath] = outcome.reason;
     }
 };
 
@@ -148,7 +148,11 @@ void DamagedInputsTest::everyDamagedFileIsConvertedOrListedAndNoneIsLost()
 
     FailureRecord progress;
     ScriptedDialogs dialogs;
-    BatchConversion(controls, progress, dialogs, QStringLiteral("Brevanto"), QThread::idealThreadCount()).Run();
+    BatchJob job(controls.Request(QThread::idealThreadCount()), dialogs);
+    QObject::connect(&job, &BatchJob::fileFinished, [&progress](int, const QString& inputPath, const FileOutcome& outcome) {
+        progress.FileFinished(inputPath, outcome);
+    });
+    RunToEnd(job, dialogs);
 
     QCOMPARE(progress.finished, 58);
     QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);

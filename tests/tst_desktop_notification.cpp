@@ -109,6 +109,7 @@ void DesktopNotificationTest::aLongBatchThatEndsOutOfSightIsAnnounced()
     // A short batch ends in silence on the desktop.
     WriteFile(delayFile, "0");
     start->click();
+    QVERIFY(window.WaitForBatchEnd());
     QTest::qWait(500);
     QCOMPARE(desktop_.notifications, QStringList());
 
@@ -119,6 +120,7 @@ void DesktopNotificationTest::aLongBatchThatEndsOutOfSightIsAnnounced()
     QElapsedTimer clock;
     clock.start();
     start->click();
+    QVERIFY(window.WaitForBatchEnd());
     QVERIFY(clock.elapsed() > 10000);
     QCOMPARE(window.dialogs.MessageTexts(), (QStringList{"Done.", "Done."}));
     QTRY_COMPARE(desktop_.notifications, QStringList{QStringLiteral("Brevanto|Done.|com.brevanto.Brevanto")});

@@ -152,7 +152,6 @@ void EffectControlsTest::bitrateTextSelectsTheMatchingEntry()
     QTest::keyClicks(bitrate, typed);
     QCOMPARE(bitrate->currentText(), typed);
     QCOMPARE(bitrate->currentIndex(), entry);
-    QCOMPARE(window.form->BitrateIndex(), entry);
     QCOMPARE(environment.Stored(QStringLiteral("kbps")), typed);
     // Leaving the box keeps the text as typed.
     QTest::keyClick(bitrate, Qt::Key_Return);
@@ -164,7 +163,7 @@ void EffectControlsTest::bitrateTextSelectsTheMatchingEntry()
     TestWindow restarted;
     restarted.Start();
     QCOMPARE(restarted.Find<QComboBox>("Combo1")->currentIndex(), entry);
-    QCOMPARE(restarted.form->BitrateText(), typed);
+    QCOMPARE(restarted.Find<QComboBox>("Combo1")->currentText(), typed);
 }
 
 void EffectControlsTest::optionsEnableTheFolderBoxAndStoreAPair()

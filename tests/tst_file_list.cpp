@@ -3,7 +3,7 @@
 #include "FolderTree.h"
 #include "TestEnvironment.h"
 #include "TestWindow.h"
-#include "convert/BatchInterfaces.h"
+#include "convert/ConversionRequest.h"
 #include "platform/ApplicationError.h"
 
 #include <QLineEdit>
@@ -267,6 +267,7 @@ void FileListTest::clearListDuringARealBatchIsRefused()
         QTest::mouseClick(window_->Find<QPushButton>("PushButton4"), Qt::LeftButton);
     });
     QTest::mouseClick(window_->Find<QPushButton>("PushButton2"), Qt::LeftButton);
+    QVERIFY(window_->WaitForBatchEnd());
     QVERIFY(pressedDuringBatch);
     QCOMPARE(window_->dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
     QCOMPARE(Texts(list_), inputs);
@@ -385,11 +386,11 @@ void FileListTest::entriesPastEitherEndAreOutOfRange()
 {
     // What the batch reads when the list shrank under it.
     Fill({"/m/1.mp3"});
-    const BatchControls& controls = *window_->form;
-    QCOMPARE(controls.FileText(1), QStringLiteral("/m/1.mp3"));
+    const ConversionRequest request = window_->form->RequestFromControls();
+    QCOMPARE(request.EntryWhenStarted(1), QStringLiteral("/m/1.mp3"));
     for (const int index : {0, 2}) {
         try {
-            controls.FileText(index);
+            request.EntryWhenStarted(index);
             QFAIL(qPrintable(QStringLiteral("entry %1 was read").arg(index)));
         } catch (const ApplicationError& error) {
             QCOMPARE(error.Description(), ErrorText::SubscriptOutOfRange);

@@ -30,13 +30,10 @@ class ProcessRunnerTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void quickChildCountsOneCycleThenRestoresTheCaption();
+    void quickChildCountsOneCycle();
     void exitCodeAndErrorStreamComeBack();
     void errorFileIsEmptiedAndFilled();
-    void missingProgramIsAStartFailureWithoutCaption();
-    void valueStepsFollowTheWorkedTable_data();
-    void valueStepsFollowTheWorkedTable();
-    void longChildCountsBehindTheLabelAfterFiveSeconds();
+    void missingProgramIsAStartFailureWithoutCount();
     void windowEventsRunWhileTheChildRuns();
     void runnerWakesAsSoonAsTheChildEnds();
     void aChildEndsWhenAskedAndWhenItsOwnerGoes();
@@ -44,33 +41,22 @@ private slots:
     void aChildGainsNoPrivilegesDumpsNoCoreAndWritesNoMoreThanAllowed();
 };
 
-void ProcessRunnerTest::quickChildCountsOneCycleThenRestoresTheCaption()
+void ProcessRunnerTest::quickChildCountsOneCycle()
 {
-    RecordingProgress bar;
-    QCOMPARE(RunAndWait({QStringLiteral("true"), {}, {}}, bar), 0);
-    QCOMPARE(bar.captions, (QStringList{"Please wait.. 1", "Progress Bar"}));
-
-    RecordingProgress batchBar;
-    QCOMPARE(RunAndWaitWithProgress({QStringLiteral("true"), {}, {}}, &batchBar, QStringLiteral("Processing: a.mp3"),
-                                    25, 4),
-             0);
-    QCOMPARE(batchBar.captions, QStringList{"Processing: a.mp3"});
-    QVERIFY(batchBar.values.isEmpty());
-
-    RecordingProgress unlabelled;
-    RunAndWaitWithProgress({QStringLiteral("true"), {}, {}}, &unlabelled, QString(), 0, 1);
-    QCOMPARE(unlabelled.captions, QStringList{"Progress Bar"});
+    CycleRecord counted;
+    QCOMPARE(RunAndWait({QStringLiteral("true"), {}, {}}, counted.Counter()), 0);
+    QCOMPARE(counted.cycles, QList<int>{1});
 }
 
 void ProcessRunnerTest::exitCodeAndErrorStreamComeBack()
 {
-    RecordingProgress bar;
-    QByteArray errors;
-    QCOMPARE(RunAndWaitWithProgress(Shell(QStringLiteral("echo 'sox FAIL formats: no' >&2; exit 2")), &bar,
-                                    QString(), 0, 1, &errors),
-             2);
-    QCOMPARE(errors, QByteArray("sox FAIL formats: no\n"));
-    QCOMPARE(RunAndWaitWithProgress(Shell(QStringLiteral("exit 3")), nullptr, QString(), 0, 1), 3);
+    QCOMPARE(RunAndWait(Shell(QStringLiteral("exit 3"))), 3);
+    ChildProcess child;
+    QSignalSpy finished(&child, &ChildProcess::Finished);
+    QCOMPARE(child.Start(Shell(QStringLiteral("echo 'sox FAIL formats: no' >&2; exit 2"))), 0);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(child.Result(), 2);
+    QCOMPARE(child.ErrorOutput(), QByteArray("sox FAIL formats: no\n"));
 }
 
 void ProcessRunnerTest::errorFileIsEmptiedAndFilled()
@@ -80,85 +66,31 @@ void ProcessRunnerTest::errorFileIsEmptiedAndFilled()
     WriteFile(file, "an older and much longer text\n");
     ChildCommand command = Shell(QStringLiteral("echo 'to the error stream' >&2; echo 'to the output'"));
     command.errorFile = file;
-    RecordingProgress bar;
-    RunAndWait(command, bar);
+    RunAndWait(command);
     QFile written(file);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), QByteArray("to the error stream\n"));
 }
 
-void ProcessRunnerTest::missingProgramIsAStartFailureWithoutCaption()
+void ProcessRunnerTest::missingProgramIsAStartFailureWithoutCount()
 {
-    RecordingProgress bar;
+    CycleRecord counted;
     const ChildCommand missing{QStringLiteral("/no/such/program"), {}, {}};
-    QCOMPARE(RunAndWait(missing, bar), -2147221504 + ENOENT);
-    QCOMPARE(RunAndWaitWithProgress(missing, &bar, QStringLiteral("label"), 0, 1), -2147221504 + ENOENT);
-    QVERIFY(IsStartFailure(RunAndWait({QStringLiteral("no-such-program-anywhere"), {}, {}}, bar)));
-    QVERIFY(bar.captions.isEmpty());
-}
-
-void ProcessRunnerTest::valueStepsFollowTheWorkedTable_data()
-{
-    QTest::addColumn<int>("fileCount");
-    QTest::addColumn<int>("startValue");
-    QTest::addColumn<QList<double>>("values");  // at cycles 50, 200, 350, ...
-    QTest::newRow("1 file") << 1 << 0 << QList<double>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 90};
-    QTest::newRow("4 files, halves to even") << 4 << 25 << QList<double>{25, 27, 29, 31, 33, 35, 37, 39, 41, 43, 45, 47, 48, 48};
-    QTest::newRow("3 files") << 3 << 0 << QList<double>{0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 30};
-    QTest::newRow("20 files") << 20 << 40 << QList<double>{40, 40, 40};
-    QTest::newRow("last of 4 passes 100") << 4 << 100 << QList<double>{100, 102, 104};
-}
-
-void ProcessRunnerTest::valueStepsFollowTheWorkedTable()
-{
-    QFETCH(int, fileCount);
-    QFETCH(int, startValue);
-    QFETCH(QList<double>, values);
-    QList<double> shown;
-    for (qsizetype step = 0; step < values.size(); ++step)
-        shown.append(ProgressValueAtCycle(50 + 150 * int(step), startValue, fileCount));
-    QCOMPARE(shown, values);
-}
-
-void ProcessRunnerTest::longChildCountsBehindTheLabelAfterFiveSeconds()
-{
-    // The child runs until the count has gone on for a few cycles, however slow the machine.
-    TestEnvironment environment;
-    const QString stop = environment.Path(QStringLiteral("stop"));
-    RecordingProgress bar;
-    QElapsedTimer clock;
-    qint64 firstCountAt = -1;
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&] {
-        if (firstCountAt < 0 && !bar.captions.isEmpty())
-            firstCountAt = clock.elapsed();
-        if (bar.captions.size() >= 3)
-            MakeFile(stop);
-    });
-    watch.start(10);
-    clock.start();
-    QCOMPARE(RunAndWaitWithProgress(Shell(QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done").arg(stop)), &bar,
-                                    QStringLiteral("Processing: a.mp3"), 25, 4),
-             0);
-    // Fifty cycles of 100 ms pass before the count shows; a slow machine only makes them longer.
-    QVERIFY2(firstCountAt >= 4900, qPrintable(QString::number(firstCountAt)));
-    QVERIFY2(bar.captions.size() >= 4, qPrintable(bar.captions.join(u'|')));
-    QCOMPARE(bar.captions.first(), QStringLiteral("Processing: a.mp3, Please wait.. 0"));
-    for (qsizetype i = 0; i + 1 < bar.captions.size(); ++i)
-        QCOMPARE(bar.captions.at(i), QStringLiteral("Processing: a.mp3, Please wait.. %1").arg(i));
-    QCOMPARE(bar.captions.last(), QStringLiteral("Processing: a.mp3"));
-    QCOMPARE(bar.values, QList<double>{25});
+    QCOMPARE(RunAndWait(missing, counted.Counter()), -2147221504 + ENOENT);
+    QVERIFY(IsStartFailure(RunAndWait({QStringLiteral("no-such-program-anywhere"), {}, {}}, counted.Counter())));
+    QVERIFY(counted.cycles.isEmpty());
 }
 
 void ProcessRunnerTest::windowEventsRunWhileTheChildRuns()
 {
     bool handled = false;
     QTimer::singleShot(50, this, [&] { handled = true; });
-    RecordingProgress bar;
+    CycleRecord counted;
     // A second leaves room for four cycles even when each one runs long.
-    RunAndWait(Shell(QStringLiteral("sleep 1")), bar);
+    RunAndWait(Shell(QStringLiteral("sleep 1")), counted.Counter());
     QVERIFY(handled);
-    QVERIFY2(bar.captions.size() >= 4, qPrintable(bar.captions.join(u'|')));
+    QVERIFY2(counted.cycles.size() >= 4, qPrintable(QString::number(counted.cycles.size())));
+    QVERIFY(counted.CountsFromOne());
 }
 
 void ProcessRunnerTest::runnerWakesAsSoonAsTheChildEnds()
@@ -177,7 +109,7 @@ void ProcessRunnerTest::runnerWakesAsSoonAsTheChildEnds()
         QVERIFY(plain.waitForFinished(-1));
         const qint64 plainNanoseconds = clock.nsecsElapsed();
         clock.start();
-        QCOMPARE(RunAndWaitWithProgress(quick, nullptr, QString(), 0, 1), 0);
+        QCOMPARE(RunAndWait(quick), 0);
         added.append((clock.nsecsElapsed() - plainNanoseconds) / 1e6);
     }
     std::sort(added.begin(), added.end());
@@ -236,7 +168,7 @@ void ProcessRunnerTest::aChildGainsNoPrivilegesDumpsNoCoreAndWritesNoMoreThanAll
                                      .arg(report, written),
                                  {environment.Root()});
     command.largestFile = 10000;
-    RunAndWaitWithProgress(command, nullptr, QString(), 0, 1);
+    RunAndWait(command);
     setrlimit(RLIMIT_CORE, &programCore);
     QCOMPARE(Contents(report), QByteArray("0\nNoNewPrivs:\t1\n"));
     QCOMPARE(QFileInfo(written).size(), 10000);

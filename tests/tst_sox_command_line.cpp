@@ -3,7 +3,7 @@
 #include "FakeTool.h"
 #include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
-#include "convert/BatchConversion.h"
+#include "convert/BatchJob.h"
 #include "convert/OutputNames.h"
 #include "convert/SoxCommandLine.h"
 

@@ -89,7 +89,7 @@ void StartupTest::storedValuesAreLoaded()
     QCOMPARE(WithoutMnemonic(window.Find<QGroupBox>("Frame3")->title()), QStringLiteral("Bass Decrease -40 dB"));
     QCOMPARE(WithoutMnemonic(window.Find<QGroupBox>("Frame5")->title()), QStringLiteral("Treble Increase +12 dB"));
     QCOMPARE(window.Find<QComboBox>("Combo1")->currentIndex(), 0);
-    QCOMPARE(window.form->BitrateText(), QStringLiteral("Same bit rate as input file"));
+    QCOMPARE(window.Find<QComboBox>("Combo1")->currentText(), QStringLiteral("Same bit rate as input file"));
     QCOMPARE(environment.Stored(QStringLiteral("Gain")), QStringLiteral("-40"));
 }
 

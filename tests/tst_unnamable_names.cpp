@@ -339,6 +339,7 @@ void UnnamableNamesTest::windowConvertsOnlyTheFileItFound()
     QCOMPARE(window.ListTexts(), (QStringList{invalidText, QString::fromUtf8(files.lookAlikePath)}));
 
     window.Find<QPushButton>(QStringLiteral("PushButton2"))->click();
+    QVERIFY(window.WaitForBatchEnd());
 
     QCOMPARE(window.dialogs.MessageTexts(),
              QStringList{QStringLiteral("1 of 2 files were converted.\n\n") + NotConvertedHeading

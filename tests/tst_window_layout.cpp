@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestEnvironment.h"
 #include "TestWindow.h"
+#include "app/CaptionProgressBar.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -104,7 +105,7 @@ void WindowLayoutTest::captionsFontsTabOrderAndHint()
     QCOMPARE(WithoutMnemonic(window.Find<QGroupBox>("Frame2")->title()), QStringLiteral("Save Option"));
     QCOMPARE(WithoutMnemonic(window.Find<QGroupBox>("Frame1")->title()), QString());
     QCOMPARE(WithoutMnemonic(window.Find<QRadioButton>("Option2")->text()), QStringLiteral("Save results in folder of original file"));
-    QCOMPARE(window.form->ProgressCaption(), QStringLiteral("Progress Bar"));
+    QCOMPARE(window.Find<CaptionProgressBar>("ProgressBar1")->Caption(), QStringLiteral("Progress Bar"));
     QCOMPARE(window.Find<QWidget>("ListView1")->toolTip(),
              QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to right and "
                             "out of window to reveal full names."));

@@ -2,13 +2,18 @@
 #pragma once
 
 #include "ScriptedDialogs.h"
-#include "convert/BatchConversion.h"
-#include "convert/BatchInterfaces.h"
+#include "convert/BatchJob.h"
+#include "convert/ConversionRequest.h"
+#include "convert/GetBitrate.h"
+#include "convert/Shell32.h"
 #include "platform/ApplicationError.h"
 #include "platform/PathUtils.h"
 
+#include <QEventLoop>
 #include <QList>
 #include <QStringList>
+
+#include <optional>
 
 // The closing message's headings of its lists of files.
 inline const QString NotConvertedHeading = QStringLiteral("These files could not be converted:\n");
@@ -25,74 +30,83 @@ inline QString ListedFile(const QString& path, const QString& reason, const QStr
 }
 
 // The window's choices as plain values, for driving the batch without a window.
-struct ListedControls : BatchControls {
+struct ListedControls {
     int bass = 0;
     int treble = 0;
     QString bitrate = QStringLiteral("128 kbps");  // a "kbps" entry, or "Same bit rate as input file"
     bool saveToFolder = true;
     QString folder;
     QStringList files;
+    // The list as the batch starts, when it differs from `files`, which the batch reads as each
+    // file starts.
+    std::optional<QStringList> listedAtStart;
 
-    int BassAmount() const override { return bass; }
-    int TrebleAmount() const override { return treble; }
-    int BitrateIndex() const override { return bitrate.contains(QStringLiteral("kbps")) ? 1 : 0; }
-    QString BitrateText() const override { return bitrate; }
-    bool SaveToFolderSelected() const override { return saveToFolder; }
-    bool SaveBesideOriginalSelected() const override { return !saveToFolder; }
-    QString OutputFolderText() const override { return folder; }
-    int FileCount() const override { return int(files.size()); }
-    QString FileText(int index) const override
+    ConversionRequest Request(int jobs = 1) const
     {
-        if (index < 1 || index > files.size())
-            throw ApplicationError(ErrorText::SubscriptOutOfRange);
-        return files.at(index - 1);
+        ConversionRequest request;
+        request.bass = bass;
+        request.treble = treble;
+        request.bitrate = BitrateChoiceOfEntry(bitrate);
+        request.inPlace = !saveToFolder;
+        request.folder = folder;
+        request.files = listedAtStart.value_or(files);
+        request.entryWhenStarted = [files = files](int index) {
+            if (index < 1 || index > files.size())
+                throw ApplicationError(ErrorText::SubscriptOutOfRange);
+            return files.at(index - 1);
+        };
+        request.jobs = jobs;
+        return request;
     }
 };
 
-// Records every caption and value shown, and passes them on to `inner` when there is one.
-struct RecordingProgress : BatchProgress {
-    explicit RecordingProgress(BatchProgress* inner = nullptr) : inner(inner) {}
-
-    BatchProgress* inner;
-    double value = 0;
-    QString caption = QStringLiteral("Progress Bar");
-    bool busy = false;
-    QStringList captions;
-    QList<double> values;
-    QList<bool> pointers;
-
-    double ProgressValue() const override { return inner ? inner->ProgressValue() : value; }
-    void SetProgressValue(double newValue) override
-    {
-        value = newValue;
-        values.append(newValue);
-        if (inner)
-            inner->SetProgressValue(newValue);
-    }
-    QString ProgressCaption() const override { return inner ? inner->ProgressCaption() : caption; }
-    void SetProgressCaption(const QString& newCaption) override
-    {
-        caption = newCaption;
-        captions.append(newCaption);
-        if (inner)
-            inner->SetProgressCaption(newCaption);
-    }
-    void SetBusyPointer(bool newBusy) override
-    {
-        busy = newBusy;
-        pointers.append(newBusy);
-        if (inner)
-            inner->SetBusyPointer(newBusy);
-    }
-};
+// Runs `job` to its end and shows through `dialogs` what the window shows when a batch ends:
+// why it did not start, or its closing message. Returns what the batch came to.
+inline BatchResult RunToEnd(BatchJob& job, Dialogs& dialogs)
+{
+    const QString title = QStringLiteral("Brevanto");
+    BatchResult result;
+    bool ended = false;
+    QEventLoop loop;
+    QObject::connect(&job, &BatchJob::finished, &loop, [&](const BatchResult& finished) {
+        result = finished;
+        ended = true;
+        loop.quit();
+    });
+    job.start();
+    if (!ended)
+        loop.exec();
+    if (!result.refusal.isEmpty())
+        dialogs.ShowMessage(title, result.refusal, Dialogs::Icon::None);
+    if (result.closingMessage)
+        result.outcome.ShowClosingMessage(dialogs, title, result.fileCount, result.stopped);
+    return result;
+}
 
 // Runs one batch over the choices in `controls` without a window and returns the texts of the
 // message boxes it showed.
-inline QStringList RunBatch(BatchControls& controls)
+inline QStringList RunBatch(const ListedControls& controls, int jobs = 1)
 {
-    RecordingProgress progress;
     ScriptedDialogs dialogs;
-    const QString title = QStringLiteral("Brevanto");
-    BatchConversion(controls, progress, dialogs, title).Run();
+    BatchJob job(controls.Request(jobs), dialogs);
+    RunToEnd(job, dialogs);
     return dialogs.MessageTexts();
 }
+
+// Records the poll cycles that a process runner counts.
+struct CycleRecord {
+    QList<int> cycles;
+
+    WaitCounter Counter()
+    {
+        return [this](int cycle) { cycles.append(cycle); };
+    }
+    // True when the runner counted 1, 2, 3, ... and at least once.
+    bool CountsFromOne() const
+    {
+        for (qsizetype i = 0; i < cycles.size(); ++i)
+            if (cycles.at(i) != i + 1)
+                return false;
+        return !cycles.isEmpty();
+    }
+};

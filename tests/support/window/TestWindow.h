@@ -39,6 +39,13 @@ public:
         return widget;
     }
 
+    // Waits while a batch runs, handling events as the program does; false when it still runs
+    // after `limit` ms.
+    bool WaitForBatchEnd(int limit = 300000) const
+    {
+        return QTest::qWaitFor([this] { return !form->IsConverting(); }, limit);
+    }
+
     // The texts of the file list's entries, first to last.
     QStringList ListTexts() const
     {
