@@ -86,7 +86,7 @@ void Form1::SetProgressCaption(const QString& caption)
 void Form1::closeEvent(QCloseEvent* event)
 {
     closed_ = true;
-    if (job_)
-        job_->stop();
+    // The program ends with its window: the batch ends here, not in an event loop that is over.
+    job_.reset();
     QWidget::closeEvent(event);
 }

@@ -30,6 +30,8 @@ ChildProcess::ChildProcess(QObject* parent) : QObject(parent)
 
 ChildProcess::~ChildProcess()
 {
+    // Nobody hears of an end that the going of its owner brings about.
+    process_.disconnect(this);
     if (IsRunning()) {
         process_.kill();
         process_.waitForFinished(KilledWait);
