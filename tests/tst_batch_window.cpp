@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -108,6 +109,8 @@ private slots:
     void closingTheWindowEndsTheBatchAndKeepsInputs();
     void escapeStopsTheBatchAndTellsWhatWasDone();
     void missingToolsStopTheBatchBeforeTheFirstFile();
+    void aLongFileCountsBehindItsNameAfterFiveSeconds();
+    void theWindowStaysLiveWhileALargeResultIsChecked();
     void unusableTemporaryFolderIsReportedOnce_data();
     void unusableTemporaryFolderIsReportedOnce();
 };
@@ -333,6 +336,88 @@ void BatchWindowTest::missingToolsStopTheBatchBeforeTheFirstFile()
     QCOMPARE(QDir(choices.folder).entryList(QDir::Files), QStringList());
     QVERIFY(!window.form->IsBusy());
     QVERIFY(!window.form->IsConverting());
+}
+
+void BatchWindowTest::aLongFileCountsBehindItsNameAfterFiveSeconds()
+{
+    // sox runs until the count has gone on for a few cycles, however slow the machine.
+    TestEnvironment environment;
+    const QString bin = environment.Path(QStringLiteral("bin"));
+    const QString go = environment.FencedToolFile(QStringLiteral("go"));
+    WriteFakeSox(bin, QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done; exec \"$sox\" \"$@\"").arg(go));
+    const PathPrepend path(bin);
+    Choices choices;
+    choices.folder = environment.Path(QStringLiteral("out/"));
+    choices.files = Tones(environment, {"a.mp3"});
+    TestWindow window;
+    StartWith(window, choices);
+    WindowWatch watch(window);
+    QElapsedTimer clock;
+    qint64 firstCountAt = -1;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        if (firstCountAt < 0 && watch.captions.size() > 1)
+            firstCountAt = clock.elapsed();
+        if (watch.captions.size() >= 4)
+            MakeFile(go);
+    });
+    look.start(10);
+    clock.start();
+    Press(window);
+
+    // Fifty cycles of 100 ms pass before the count shows; a slow machine only makes them longer.
+    QVERIFY2(firstCountAt >= 4900, qPrintable(QString::number(firstCountAt)));
+    QCOMPARE(watch.captions.first(), QStringLiteral("Processing: a.mp3"));
+    for (qsizetype i = 1; i + 1 < watch.captions.size(); ++i)
+        QCOMPARE(watch.captions.at(i), QStringLiteral("Processing: a.mp3, Please wait.. %1").arg(i - 1));
+    QCOMPARE(watch.captions.last(), QStringLiteral("Progress Bar"));
+    QCOMPARE(window.dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
+}
+
+void BatchWindowTest::theWindowStaysLiveWhileALargeResultIsChecked()
+{
+    // A sox that copies its input: the result is an hour of audio at once, whose every frame
+    // the checks read before it takes its name.
+    TestEnvironment environment;
+    const QString bin = environment.Path(QStringLiteral("bin"));
+    const QString copied = environment.FencedToolFile(QStringLiteral("copied"));
+    WriteFakeSox(bin, QStringLiteral("cp \"$5\" \"$target\" && : > '%1'").arg(copied));
+    const PathPrepend path(bin);
+    const QString minute = environment.Path(QStringLiteral("minute.mp3"));
+    MakeMp3(minute, {QStringLiteral("60"), QStringLiteral("sine"), QStringLiteral("440")}, 32);
+    Choices choices;
+    choices.folder = environment.Path(QStringLiteral("out/"));
+    choices.files = {environment.Path(QStringLiteral("in/hour.mp3"))};
+    WriteFile(choices.files.first(), Contents(minute).repeated(60));
+    TestWindow window;
+    StartWith(window, choices);
+
+    // The window's thread ticks every 20 ms; the longest gap while the result is checked is
+    // the longest the window could not answer the user.
+    QElapsedTimer sinceTick;
+    QElapsedTimer checking;
+    qint64 longestGap = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    connect(&tick, &QTimer::timeout, this, [&] {
+        if (!checking.isValid() && QFileInfo::exists(copied)) {
+            checking.start();
+            sinceTick.start();
+        }
+        if (checking.isValid() && window.form->IsConverting())
+            longestGap = std::max(longestGap, sinceTick.restart());
+    });
+    tick.start(20);
+    Press(window);
+    const qint64 checkMs = checking.elapsed();
+    tick.stop();
+
+    QCOMPARE(window.dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
+    QCOMPARE(Contents(choices.folder + QStringLiteral("hour.mp3")).size(), Contents(choices.files.first()).size());
+    qInfo("the checks took %lld ms; the window's longest wait meanwhile was %lld ms", checkMs, longestGap);
+    // Checks that ran on the window's thread would hold it for as long as they take.
+    QVERIFY2(checkMs >= 300, qPrintable(QString::number(checkMs)));
+    QVERIFY2(longestGap < 250, qPrintable(QString::number(longestGap)));
 }
 
 void BatchWindowTest::unusableTemporaryFolderIsReportedOnce_data()

@@ -7,10 +7,12 @@
 #include "FolderTree.h"
 #include "RunningProcesses.h"
 #include "TestEnvironment.h"
+#include "TestWindow.h"
 #include "convert/ToolDeployment.h"
 #include "platform/ChildFence.h"
 #include "platform/CommandLineTexts.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -19,9 +21,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QMap>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -115,6 +121,28 @@ QProcessEnvironment WithoutDisplay()
         environment.remove(name);
     return environment;
 }
+
+// Converts `files` in the real window, its controls set to the choices given, and returns the
+// texts of the message boxes it showed.
+QStringList ConvertInTheWindow(const QStringList& files, int bass, int treble, const QString& bitrate, bool inPlace,
+                               const QString& folder)
+{
+    TestWindow window;
+    window.Start();
+    window.Find<QSlider>(QStringLiteral("Slider1"))->setValue(bass);
+    window.Find<QSlider>(QStringLiteral("Slider2"))->setValue(treble);
+    auto* combo = window.Find<QComboBox>(QStringLiteral("Combo1"));
+    combo->setCurrentIndex(combo->findText(bitrate));
+    window.Find<QRadioButton>(inPlace ? QStringLiteral("Option2") : QStringLiteral("Option1"))->setChecked(true);
+    window.Find<QLineEdit>(QStringLiteral("Text1"))->setText(folder);
+    for (const QString& file : files)
+        window.Find<FileListView>(QStringLiteral("ListView1"))->Append(file);
+    window.dialogs.shown.clear();
+    window.Find<QPushButton>(QStringLiteral("PushButton2"))->click();
+    if (!window.WaitForBatchEnd())
+        return {QStringLiteral("the batch did not end")};
+    return window.dialogs.MessageTexts();
+}
 }  // namespace
 
 class CliTest : public QObject {
@@ -123,8 +151,8 @@ class CliTest : public QObject {
 private slots:
     void usageErrorsSayWhatIsWrong_data();
     void usageErrorsSayWhatIsWrong();
-    void convertsAsTheWindowsEngine_data();
-    void convertsAsTheWindowsEngine();
+    void convertsAsTheWindowDoes_data();
+    void convertsAsTheWindowDoes();
     void badFileFailsWithItsReason();
     void dryRunPrintsWhatRunsAndWritesNothing_data();
     void dryRunPrintsWhatRunsAndWritesNothing();
@@ -195,7 +223,7 @@ void CliTest::usageErrorsSayWhatIsWrong()
     QCOMPARE(Tree(environment.Root()), before);
 }
 
-void CliTest::convertsAsTheWindowsEngine_data()
+void CliTest::convertsAsTheWindowDoes_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("standardInput");
@@ -226,7 +254,7 @@ void CliTest::convertsAsTheWindowsEngine_data()
         << QByteArray() << QStringList{"in/a.mp3", "in/sub/c.mp3"} << 10 << -3 << "Same bit rate as input file" << true;
 }
 
-void CliTest::convertsAsTheWindowsEngine()
+void CliTest::convertsAsTheWindowDoes()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, standardInput);
@@ -244,7 +272,7 @@ void CliTest::convertsAsTheWindowsEngine()
     QStringList inputPaths;
     for (const QString& input : inputs)
         inputPaths.append(root.filePath(input));
-    // The window's engine converts copies of the inputs with the same choices.
+    // The window converts copies of the inputs with the same choices.
     QVERIFY(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), root.filePath(QStringLiteral("in")),
                                                      root.filePath(QStringLiteral("engine-in"))}) == 0);
     const QMap<QString, QByteArray> originals = Tree(root.filePath(QStringLiteral("in")));
@@ -254,15 +282,11 @@ void CliTest::convertsAsTheWindowsEngine()
     QCOMPARE(result.out, QStringLiteral("Converted: %1 of %1, failed: 0, with problems: 0\n").arg(inputPaths.size()));
     QCOMPARE(result.exitCode, 0);
 
-    ListedControls controls;
-    controls.bass = bass;
-    controls.treble = treble;
-    controls.bitrate = bitrate;
-    controls.saveToFolder = !inPlace;
-    controls.folder = environment.Path(QStringLiteral("engine-out/"));
+    QStringList copies;
     for (const QString& path : inputPaths)
-        controls.files.append(root.filePath(QStringLiteral("engine-") + root.relativeFilePath(path)));
-    QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
+        copies.append(root.filePath(QStringLiteral("engine-") + root.relativeFilePath(path)));
+    QCOMPARE(ConvertInTheWindow(copies, bass, treble, bitrate, inPlace, environment.Path(QStringLiteral("engine-out/"))),
+             QStringList{QStringLiteral("Done.")});
 
     if (inPlace) {
         const QMap<QString, QByteArray> converted = Tree(root.filePath(QStringLiteral("in")));
@@ -593,5 +617,5 @@ void CliTest::jsonSummaryNamesEveryFile()
     QCOMPARE(Contents(out + QStringLiteral("b.mp3")), QByteArray("an earlier result\n"));
 }
 
-QTEST_GUILESS_MAIN(CliTest)
+QTEST_MAIN(CliTest)
 #include "tst_cli.moc"

@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "BatchFixture.h"
+#include "FakeTool.h"
+#include "ScriptedDialogs.h"
+#include "TestEnvironment.h"
+#include "convert/BatchJob.h"
+#include "convert/ToolDeployment.h"
+#include "platform/PrivateTempFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+
+namespace {
+const QString SlidersMessage =
+    QStringLiteral("The increase/decrease is set to 0. Please move slider to set increase/decrease and try again.");
+
+// Every signal of a job, in the order it came, as one line each.
+class SignalLog : public QObject {
+public:
+    explicit SignalLog(BatchJob& job)
+    {
+        connect(&job, &BatchJob::started, this, [this] { lines.append(QStringLiteral("started")); });
+        connect(&job, &BatchJob::fileStarted, this, [this](int index, const QString& path) {
+            lines.append(QStringLiteral("file started %1 %2").arg(index).arg(FileNameOfPath(path)));
+        });
+        connect(&job, &BatchJob::fileFinished, this, [this](int index, const QString& path, const FileOutcome& outcome) {
+            static const QStringList kinds{"converted", "converted with problems", "failed", "skipped"};
+            lines.append(QStringLiteral("file finished %1 %2 %3").arg(index).arg(FileNameOfPath(path), kinds.at(int(outcome.kind))));
+            outcomes.append(outcome);
+        });
+        connect(&job, &BatchJob::progress, this, [this](int done, int total) {
+            lines.append(QStringLiteral("progress %1/%2").arg(done).arg(total));
+        });
+        connect(&job, &BatchJob::finished, this, [this](const BatchResult& result) {
+            lines.append(QStringLiteral("finished"));
+            results.append(result);
+        });
+    }
+
+    QStringList lines;
+    QList<FileOutcome> outcomes;
+    QList<BatchResult> results;
+};
+
+QStringList Tones(const TestEnvironment& environment, const QStringList& names)
+{
+    QStringList paths;
+    for (const QString& name : names) {
+        paths.append(environment.Path(QStringLiteral("in/") + name));
+        MakeMp3(paths.last(), {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")});
+    }
+    return paths;
+}
+}  // namespace
+
+class BatchJobTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void signalsComeInTheOrderOfTheWork();
+    void stopEndsTheRunningFileAndTellsWhatWasDone();
+    void aBatchThatDoesNotStartSaysWhy_data();
+    void aBatchThatDoesNotStartSaysWhy();
+};
+
+void BatchJobTest::signalsComeInTheOrderOfTheWork()
+{
+    TestEnvironment environment;
+    ListedControls controls;
+    controls.bass = 3;
+    controls.folder = environment.Path(QStringLiteral("out/"));
+    controls.files = Tones(environment, {"a.mp3"});
+    const QString text = environment.Path(QStringLiteral("in/notes.mp3"));
+    WriteFile(text, "no audio here\n");
+    controls.files += {text, controls.files.first()};
+    ScriptedDialogs dialogs;
+    BatchJob job(controls.Request(), dialogs);
+    SignalLog log(job);
+    RunToEnd(job, dialogs);
+
+    QCOMPARE(log.lines, (QStringList{"started",
+                                     "file started 1 a.mp3", "file finished 1 a.mp3 converted", "progress 1/3",
+                                     "file started 2 notes.mp3", "file finished 2 notes.mp3 failed", "progress 2/3",
+                                     "file started 3 a.mp3", "file finished 3 a.mp3 skipped", "progress 3/3",
+                                     "finished"}));
+    QCOMPARE(log.outcomes.at(2).reason, QStringLiteral("the same file as %1, which is listed before it").arg(controls.files.first()));
+    QVERIFY(!log.outcomes.at(1).reason.isEmpty());
+    const BatchResult& result = log.results.constFirst();
+    QVERIFY(result.refusal.isEmpty());
+    QVERIFY(result.converted && result.closingMessage && !result.stopped);
+    QCOMPARE(result.Summary(), QStringLiteral("1 of 3 files were converted; 1 was converted already."));
+    QCOMPARE(QDir(controls.folder).entryList(QDir::Files), QStringList{QStringLiteral("a.mp3")});
+    QVERIFY(!job.isRunning());
+}
+
+void BatchJobTest::stopEndsTheRunningFileAndTellsWhatWasDone()
+{
+    TestEnvironment environment;
+    const QString bin = environment.Path(QStringLiteral("bin"));
+    const QString pidFile = environment.FencedToolFile(QStringLiteral("sox.pid"));
+    // b.mp3 leaves half a result and hangs until it is ended; a.mp3 converts.
+    WriteFakeSox(bin, QStringLiteral("case \"$*\" in *b.mp3*) echo $$ > '%1'; echo half > \"$target\"; exec sleep 30;; esac\n"
+                                     "exec \"$sox\" \"$@\"")
+                          .arg(pidFile));
+    const PathPrepend path(bin);
+    ListedControls controls;
+    controls.bass = 2;
+    controls.saveToFolder = false;
+    controls.files = Tones(environment, {"a.mp3", "b.mp3", "c.mp3"});
+    QMap<QString, QByteArray> before;
+    for (const QString& file : controls.files)
+        before[file] = Contents(file);
+    ScriptedDialogs dialogs;
+    BatchJob job(controls.Request(), dialogs);
+    SignalLog log(job);
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &job, [&] {
+        if (QFileInfo::exists(pidFile)) {
+            poll.stop();
+            job.stop(true);
+        }
+    });
+    poll.start(20);
+    RunToEnd(job, dialogs);
+
+    QCOMPARE(log.lines, (QStringList{"started", "file started 1 a.mp3", "file finished 1 a.mp3 converted", "progress 1/3",
+                                     "file started 2 b.mp3", "progress 2/3", "finished"}));
+    const BatchResult& result = log.results.constFirst();
+    QVERIFY(result.stopped && result.closingMessage);
+    QCOMPARE(dialogs.MessageTexts(), QStringList{QStringLiteral("Converting was stopped. 1 of 3 files were converted.")});
+    QVERIFY(kill(Contents(pidFile).trimmed().toInt(), 0) != 0);
+    QVERIFY(Contents(controls.files.at(0)) != before.value(controls.files.at(0)));
+    for (const QString& file : {controls.files.at(1), controls.files.at(2)})
+        QCOMPARE(Contents(file), before.value(file));
+    QCOMPARE(QDir(environment.Path(QStringLiteral("in"))).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"a.mp3", "b.mp3", "c.mp3"}));
+    QCOMPARE(QDir(InstanceFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("ffmpeg")});
+}
+
+void BatchJobTest::aBatchThatDoesNotStartSaysWhy_data()
+{
+    QTest::addColumn<int>("bass");
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<bool>("folderExists");
+    QTest::addColumn<bool>("toolsInstalled");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QStringList>("emitted");
+    const QStringList refused{"finished"};
+    QTest::newRow("sliders at 0") << 0 << true << true << true << SlidersMessage << refused;
+    QTest::newRow("no files") << 4 << false << true << true << "No files added." << refused;
+    QTest::newRow("no folder") << 4 << true << false << true << "Folder does not exist. Please select another folder."
+                               << refused;
+    QTest::newRow("no tools") << 4 << true << true << false << MissingToolsMessage << QStringList{"started", "finished"};
+}
+
+void BatchJobTest::aBatchThatDoesNotStartSaysWhy()
+{
+    QFETCH(int, bass);
+    QFETCH(bool, withFile);
+    QFETCH(bool, folderExists);
+    QFETCH(bool, toolsInstalled);
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, emitted);
+    TestEnvironment environment;
+    ListedControls controls;
+    controls.bass = bass;
+    controls.folder = environment.Path(folderExists ? QStringLiteral("out/") : QStringLiteral("out/none/"));
+    if (!folderExists)
+        QDir().rmdir(controls.folder);
+    if (withFile)
+        controls.files = Tones(environment, {"a.mp3"});
+    const QString bin = environment.Path(QStringLiteral("bin"));
+    const PathPrepend path(bin, toolsInstalled ? PathPrepend::Kept : PathPrepend::Alone);
+    ScriptedDialogs dialogs;
+    BatchJob job(controls.Request(), dialogs);
+    SignalLog log(job);
+    RunToEnd(job, dialogs);
+
+    QCOMPARE(log.lines, emitted);
+    const BatchResult& result = log.results.constFirst();
+    QCOMPARE(result.refusal, refusal);
+    QVERIFY(!result.converted && !result.closingMessage);
+    QCOMPARE(dialogs.MessageTexts(), QStringList{refusal});
+    QCOMPARE(QDir(environment.Path(QStringLiteral("out"))).entryList(QDir::Files), QStringList());
+}
+
+QTEST_GUILESS_MAIN(BatchJobTest)
+#include "tst_batch_job.moc"
