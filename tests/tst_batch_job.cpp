@@ -106,11 +106,11 @@ void BatchJobTest::stopEndsTheRunningFileAndTellsWhatWasDone()
     WriteFakeSox(bin, QStringLiteral("case \"$*\" in *b.mp3*) echo $$ > '%1'; echo half > \"$target\"; exec sleep 30;; esac\n"
                                      "exec \"$sox\" \"$@\"")
                           .arg(pidFile));
-    const PathPrepend path(bin);
     ListedControls controls;
     controls.bass = 2;
     controls.saveToFolder = false;
     controls.files = Tones(environment, {"a.mp3", "b.mp3", "c.mp3"});
+    const PathPrepend path(bin);
     QMap<QString, QByteArray> before;
     for (const QString& file : controls.files)
         before[file] = Contents(file);

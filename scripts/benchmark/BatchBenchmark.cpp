@@ -3,7 +3,7 @@
 // Usage: batch-benchmark <output folder> <files at once> <bass> <treble> <bit-rate choice> <input>...
 #include "BatchFixture.h"
 #include "platform/Dialogs.h"
-#include "convert/BatchConversion.h"
+#include "convert/BatchJob.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,12 +40,11 @@ int main(int argc, char* argv[])
     controls.treble = arguments.at(4).toInt();
     controls.bitrate = arguments.at(5);
     controls.files = arguments.mid(6);
-    RecordingProgress progress;
     PrintingDialogs dialogs;
-    const QString title = QStringLiteral("Brevanto");
     QElapsedTimer clock;
     clock.start();
-    BatchConversion(controls, progress, dialogs, title, jobs).Run();
+    BatchJob job(controls.Request(jobs), dialogs);
+    RunToEnd(job, dialogs);
     std::printf("engine seconds: %.3f\n", clock.nsecsElapsed() / 1e9);
     // The engine's own processor time, without that of the tools it ran.
     rusage own{};

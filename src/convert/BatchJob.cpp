@@ -11,7 +11,7 @@
 #include <algorithm>
 
 namespace {
-const QString SlidersAtZeroMessage =
+const QString NoChangeMessage =
     QStringLiteral("The increase/decrease is set to 0. Please move slider to set increase/decrease and try again.");
 const QString NoFilesMessage = QStringLiteral("No files added.");
 const QString NoFolderMessage = QStringLiteral("Folder does not exist. Please select another folder.");
@@ -20,7 +20,7 @@ const QString NoFolderMessage = QStringLiteral("Folder does not exist. Please se
 QString RefusalOfChoices(const ConversionRequest& request)
 {
     if (request.bass == 0 && request.treble == 0)
-        return SlidersAtZeroMessage;
+        return NoChangeMessage;
     if (request.FileCount() <= 0)
         return NoFilesMessage;
     if (!request.inPlace && !IsFolder(request.folder))
@@ -88,7 +88,7 @@ void BatchJob::StageTools()
             if (!error && problem->isEmpty())
                 StartFiles();
             else
-                Finish();
+                EndBatch();
         });
 }
 
@@ -115,7 +115,7 @@ void BatchJob::StartMoreFiles()
         emit fileStarted(index, file->InputPath());
     }
     if (files_.empty())
-        Finish();
+        EndBatch();
 }
 
 void BatchJob::FileEnded(FileConversion* file)
@@ -145,7 +145,7 @@ void BatchJob::stop(bool closingMessage)
         file->End();
 }
 
-void BatchJob::Finish()
+void BatchJob::EndBatch()
 {
     ticker_.stop();
     // A batch that was stopped, or ended with the program, keeps its record for the next run.

@@ -82,7 +82,7 @@ private:
     void StartFiles();
     void StartMoreFiles();
     void FileEnded(FileConversion* file);
-    void Finish();
+    void EndBatch();
 
     ConversionRequest request_;
     Dialogs& dialogs_;

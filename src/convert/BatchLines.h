@@ -6,7 +6,6 @@
 namespace BatchLine {
 inline constexpr int CheckChoices = 100;
 inline constexpr int DeployTools = 104;
-inline constexpr int RecordInputs = 108;
 inline constexpr int ReadEntry = 112;
 inline constexpr int PlanNames = 114;
 inline constexpr int TidyFolder = 116;

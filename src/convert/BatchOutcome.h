@@ -17,15 +17,6 @@ class BatchOutcome {
 public:
     // What became of list entry `listIndex`, whose text is `inputPath`.
     void Add(int listIndex, const QString& inputPath, const FileOutcome& outcome);
-    // The file was converted; a problem around it may follow.
-    void AddConverted(int listIndex);
-    // The file was not converted; no result of it stands under its output name.
-    void AddFailure(int listIndex, const QString& inputPath, const QString& reason);
-    // The file was converted, but something around it went wrong.
-    void AddWarning(int listIndex, const QString& inputPath, const QString& reason);
-    // The file was left as it is on purpose: it was converted already.
-    void AddSkipped(int listIndex, const QString& inputPath, const QString& reason);
-
     // The first line of the closing message of a batch of `fileCount` files; `stopped` when the
     // user stopped it before its end.
     QString Summary(int fileCount, bool stopped) const;
@@ -35,6 +26,15 @@ public:
     void ShowClosingMessage(Dialogs& dialogs, const QString& title, int fileCount, bool stopped) const;
 
 private:
+    // The file was converted; a problem around it may follow.
+    void AddConverted(int listIndex);
+    // The file was not converted; no result of it stands under its output name.
+    void AddFailure(int listIndex, const QString& inputPath, const QString& reason);
+    // The file was converted, but something around it went wrong.
+    void AddWarning(int listIndex, const QString& inputPath, const QString& reason);
+    // The file was left as it is on purpose: it was converted already.
+    void AddSkipped(int listIndex, const QString& inputPath, const QString& reason);
+
     struct Entry {
         int listIndex;
         QString inputPath;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/Dialogs.h"
 #include "convert/BatchJournal.h"
 #include "convert/BatchPlanner.h"
 #include "convert/ChildProcess.h"
