@@ -345,10 +345,10 @@ void BatchWindowTest::aLongFileCountsBehindItsNameAfterFiveSeconds()
     const QString bin = environment.Path(QStringLiteral("bin"));
     const QString go = environment.FencedToolFile(QStringLiteral("go"));
     WriteFakeSox(bin, QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done; exec \"$sox\" \"$@\"").arg(go));
-    const PathPrepend path(bin);
     Choices choices;
     choices.folder = environment.Path(QStringLiteral("out/"));
     choices.files = Tones(environment, {"a.mp3"});
+    const PathPrepend path(bin);
     TestWindow window;
     StartWith(window, choices);
     WindowWatch watch(window);
@@ -376,19 +376,19 @@ void BatchWindowTest::aLongFileCountsBehindItsNameAfterFiveSeconds()
 
 void BatchWindowTest::theWindowStaysLiveWhileALargeResultIsChecked()
 {
-    // A sox that copies its input: the result is an hour of audio at once, whose every frame
+    // A sox that copies its input: the result is two hours of audio at once, whose every frame
     // the checks read before it takes its name.
     TestEnvironment environment;
     const QString bin = environment.Path(QStringLiteral("bin"));
     const QString copied = environment.FencedToolFile(QStringLiteral("copied"));
     WriteFakeSox(bin, QStringLiteral("cp \"$5\" \"$target\" && : > '%1'").arg(copied));
-    const PathPrepend path(bin);
     const QString minute = environment.Path(QStringLiteral("minute.mp3"));
     MakeMp3(minute, {QStringLiteral("60"), QStringLiteral("sine"), QStringLiteral("440")}, 32);
     Choices choices;
     choices.folder = environment.Path(QStringLiteral("out/"));
-    choices.files = {environment.Path(QStringLiteral("in/hour.mp3"))};
-    WriteFile(choices.files.first(), Contents(minute).repeated(60));
+    choices.files = {environment.Path(QStringLiteral("in/hours.mp3"))};
+    WriteFile(choices.files.first(), Contents(minute).repeated(120));
+    const PathPrepend path(bin);
     TestWindow window;
     StartWith(window, choices);
 
@@ -413,11 +413,12 @@ void BatchWindowTest::theWindowStaysLiveWhileALargeResultIsChecked()
     tick.stop();
 
     QCOMPARE(window.dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
-    QCOMPARE(Contents(choices.folder + QStringLiteral("hour.mp3")).size(), Contents(choices.files.first()).size());
+    QCOMPARE(Contents(choices.folder + QStringLiteral("hours.mp3")).size(), Contents(choices.files.first()).size());
     qInfo("the checks took %lld ms; the window's longest wait meanwhile was %lld ms", checkMs, longestGap);
-    // Checks that ran on the window's thread would hold it for as long as they take.
+    // Checks that ran on the window's thread would hold it for as long as they take; a busy
+    // machine makes both the checks and the window's waits longer.
     QVERIFY2(checkMs >= 300, qPrintable(QString::number(checkMs)));
-    QVERIFY2(longestGap < 250, qPrintable(QString::number(longestGap)));
+    QVERIFY2(longestGap < checkMs / 3, qPrintable(QString::number(longestGap)));
 }
 
 void BatchWindowTest::unusableTemporaryFolderIsReportedOnce_data()
