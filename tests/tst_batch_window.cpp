@@ -381,7 +381,9 @@ void BatchWindowTest::theWindowStaysLiveWhileALargeResultIsChecked()
     TestEnvironment environment;
     const QString bin = environment.Path(QStringLiteral("bin"));
     const QString copied = environment.FencedToolFile(QStringLiteral("copied"));
-    WriteFakeSox(bin, QStringLiteral("cp \"$5\" \"$target\" && : > '%1'").arg(copied));
+    WriteFakeSox(bin, QStringLiteral("for argument in \"$@\"; do [ \"$argument\" = -C ] && input=$previous; previous=$argument; done\n"
+                                     "cp \"$input\" \"$target\" && : > '%1'")
+                          .arg(copied));
     const QString minute = environment.Path(QStringLiteral("minute.mp3"));
     MakeMp3(minute, {QStringLiteral("60"), QStringLiteral("sine"), QStringLiteral("440")}, 32);
     Choices choices;
@@ -413,7 +415,8 @@ void BatchWindowTest::theWindowStaysLiveWhileALargeResultIsChecked()
     tick.stop();
 
     QCOMPARE(window.dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
-    QCOMPARE(Contents(choices.folder + QStringLiteral("hours.mp3")).size(), Contents(choices.files.first()).size());
+    // The whole copy took the result's name, its gapless timing in front of it.
+    QVERIFY(QFileInfo(choices.folder + QStringLiteral("hours.mp3")).size() > QFileInfo(choices.files.first()).size());
     qInfo("the checks took %lld ms; the window's longest wait meanwhile was %lld ms", checkMs, longestGap);
     // Checks that ran on the window's thread would hold it for as long as they take; a busy
     // machine makes both the checks and the window's waits longer.
