@@ -2,7 +2,7 @@
 #include "convert/DecodedSong.h"
 
 #include "convert/LameInfoFrame.h"
-#include "convert/Mp3AudioLength.h"
+#include "convert/Mp3Frames.h"
 
 namespace {
 // sox's decoder needs this many bytes after a frame to decode it, so a file that ends right

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "convert/Mp3AudioLength.h"
+#include "convert/Mp3Frames.h"
 
 #include <QByteArray>
 #include <QString>

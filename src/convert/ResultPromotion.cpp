@@ -2,6 +2,7 @@
 #include "convert/ResultPromotion.h"
 
 #include "convert/Mp3AudioLength.h"
+#include "convert/Mp3Frames.h"
 #include "convert/TagCopy.h"
 #include "platform/DurableFiles.h"
 #include "platform/FileMetadata.h"
