@@ -151,6 +151,16 @@ void WindowBusTest::withoutAWindowOnTheBusItOpensItsOwn()
         QCOMPARE(WindowOnBus(), uint(getpid()));
     QCOMPARE(second.state(), QProcess::Running);
     QCOMPARE(window.ListTexts(), before);
+    if (sessionBus) {
+        // The window it opened answers the next program, which then leaves at once.
+        MakeFile(environment.Path(QStringLiteral("next.mp3")));
+        QProcess third;
+        StartWindowProgram(third, environment.Root(), QStringLiteral("next.mp3"), secondEnvironment);
+        QTRY_COMPARE_WITH_TIMEOUT(third.state(), QProcess::NotRunning, ProgramLimit);
+        QCOMPARE(third.readAllStandardError(), QByteArray());
+        QCOMPARE(third.exitCode(), 0);
+        QCOMPARE(second.state(), QProcess::Running);
+    }
     second.kill();
     QVERIFY(second.waitForFinished());
 }

@@ -15,6 +15,7 @@
 namespace {
 const QString BusName = QStringLiteral("com.brevanto.Brevanto");
 const QString ObjectPath = QStringLiteral("/com/brevanto/Brevanto");
+const QString HandOverName = QStringLiteral("brevanto-hand-over");
 // Adding a folder walks it, and the window answers once the files are listed.
 constexpr int AddingLimitMinutes = 10;
 
@@ -32,6 +33,11 @@ void RegisterPathListType()
 {
     qDBusRegisterMetaType<QByteArrayList>();
 }
+
+struct HandOverConnection {
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, HandOverName);
+    ~HandOverConnection() { QDBusConnection::disconnectFromBus(HandOverName); }
+};
 
 int Failed(const QString& reason)
 {
@@ -73,8 +79,13 @@ void PutWindowOnBus(Form1& window)
 
 std::optional<int> HandPathsToOpenWindow(const QStringList& paths)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (paths.isEmpty() || !bus.isConnected() || !bus.interface()->isServiceRegistered(BusName))
+    if (paths.isEmpty())
+        return std::nullopt;
+    // A connection of its own, closed again: the shared session connection made before the
+    // window's application exists would never deliver the calls that window is to answer.
+    HandOverConnection connection;
+    QDBusConnection& bus = connection.bus;
+    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(BusName))
         return std::nullopt;
     RegisterPathListType();
     QByteArrayList bytes;
