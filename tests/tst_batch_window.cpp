@@ -270,9 +270,7 @@ void BatchWindowTest::escapeStopsTheBatchAndTellsWhatWasDone()
     const QString bin = environment.Path(QStringLiteral("bin"));
     const QString pidFile = environment.FencedToolFile(QStringLiteral("sox.pid"));
     // b.mp3 leaves half a result and hangs until it is ended; a.mp3 converts.
-    WriteFakeSox(bin, QStringLiteral("case \"$*\" in *b.mp3*) echo $$ > '%1'; echo half > \"$target\"; exec sleep 30;; esac\n"
-                                     "exec \"$sox\" \"$@\"")
-                          .arg(pidFile));
+    WriteSoxThatHangsOn(bin, QStringLiteral("b.mp3"), pidFile);
     Choices choices;
     choices.saveToFolder = false;
     choices.files = Tones(environment, {"a.mp3", "b.mp3"});

@@ -47,6 +47,13 @@ void WriteFakeSox(const QString& folder, const QString& body)
                          + body);
 }
 
+void WriteSoxThatHangsOn(const QString& folder, const QString& inputName, const QString& pidFile)
+{
+    WriteFakeSox(folder, QStringLiteral("case \"$*\" in *%1*) echo $$ > '%2'; echo half > \"$target\"; exec sleep 30;; esac\n"
+                                        "exec \"$sox\" \"$@\"")
+                             .arg(inputName, pidFile));
+}
+
 void WriteLoggingSox(const QString& folder, const QString& logFile)
 {
     WriteFakeSox(folder, QStringLiteral("printf '%s\\n' \"$@\" -- >> '%1'\n"
