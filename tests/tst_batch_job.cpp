@@ -45,16 +45,6 @@ public:
     QList<FileOutcome> outcomes;
     QList<BatchResult> results;
 };
-
-QStringList Tones(const TestEnvironment& environment, const QStringList& names)
-{
-    QStringList paths;
-    for (const QString& name : names) {
-        paths.append(environment.Path(QStringLiteral("in/") + name));
-        MakeMp3(paths.last(), {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")});
-    }
-    return paths;
-}
 }  // namespace
 
 class BatchJobTest : public QObject {

@@ -50,16 +50,6 @@ void StartWith(TestWindow& window, const Choices& choices)
     window.dialogs.shown.clear();
 }
 
-QStringList Tones(const TestEnvironment& environment, const QStringList& names)
-{
-    QStringList paths;
-    for (const QString& name : names) {
-        paths.append(environment.Path(QStringLiteral("in/") + name));
-        MakeMp3(paths.last(), {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")});
-    }
-    return paths;
-}
-
 QStringList InstanceFolderEntries()
 {
     return QDir(InstanceFolder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);

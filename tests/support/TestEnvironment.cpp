@@ -125,3 +125,13 @@ void MakeMp3(const QString& path, const QStringList& synth, int kbps, int sample
     if (code != 0)
         qFatal("sox could not make %s: %s", qPrintable(path), qPrintable(output));
 }
+
+QStringList Tones(const TestEnvironment& environment, const QStringList& names)
+{
+    QStringList paths;
+    for (const QString& name : names) {
+        paths.append(environment.Path(QStringLiteral("in/") + name));
+        MakeMp3(paths.last(), {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")});
+    }
+    return paths;
+}

@@ -54,3 +54,6 @@ int RunTool(const QString& program, const QStringList& arguments, QString* outpu
 // Makes an MP3 with sox: `synth` are the arguments of sox's synth effect, for example
 // {"2", "sine", "100"} for two seconds of a 100 Hz tone.
 void MakeMp3(const QString& path, const QStringList& synth, int kbps = 128, int sampleRate = 44100);
+
+// Makes one-second 440 Hz MP3s named `names` in the folder "in" of `environment`; returns their paths.
+QStringList Tones(const TestEnvironment& environment, const QStringList& names);
