@@ -1,80 +1,168 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestEnvironment.h"
 #include "convert/BatchJournal.h"
+#include "convert/RecordSeal.h"
+#include "platform/ContentHash.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QTest>
 
-#include <unistd.h>
+namespace {
+const ConversionChoices Choices{25, -5, QStringLiteral("128 kbps")};
+const QByteArray Original = "the original song";
+const QByteArray Converted = "the converted song";
+
+QByteArray HashOf(const QByteArray& bytes)
+{
+    TestEnvironment scratch;
+    const QString path = scratch.Path(QStringLiteral("bytes"));
+    WriteFile(path, bytes);
+    return *ContentHashOf(path);
+}
+
+QStringList Records(const TestEnvironment& environment)
+{
+    return QDir(environment.JournalFolder()).entryList({QStringLiteral("journal-*")}, QDir::Files);
+}
+}  // namespace
 
 class BatchJournalTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void aRecordedResultIsKnownOnlyAsItWasAndWithItsChoices_data();
-    void aRecordedResultIsKnownOnlyAsItWasAndWithItsChoices();
-    void aDamagedRecordCostsNothing();
+    void aFileIsKnownByWhatItHolds_data();
+    void aFileIsKnownByWhatItHolds();
+    void linesThatAreNotBelievedAreToldAndCostNothing_data();
+    void linesThatAreNotBelievedAreToldAndCostNothing();
+    void aClosedRecordCountsOnlyForTheBatchesBesideIt();
     void aBatchThatEndsForgetsWhatItMet();
+    void aRecordThatCannotBeMadeSaysWhy();
 };
 
-void BatchJournalTest::aRecordedResultIsKnownOnlyAsItWasAndWithItsChoices_data()
+void BatchJournalTest::aFileIsKnownByWhatItHolds_data()
 {
-    QTest::addColumn<QString>("then");
-    QTest::addColumn<bool>("known");
-    QTest::newRow("unchanged, same choices") << "nothing" << true;
-    QTest::newRow("other bass") << "bass" << false;
-    QTest::newRow("other bit rate") << "bitrate" << false;
-    QTest::newRow("written again") << "written" << false;
-    QTest::newRow("replaced by another file") << "replaced" << false;
-    QTest::newRow("removed") << "removed" << false;
+    QTest::addColumn<QByteArray>("holds");
+    QTest::addColumn<bool>("samePath");
+    QTest::addColumn<int>("bass");
+    QTest::addColumn<RecordedAs>("recorded");
+    QTest::newRow("its result") << Converted << true << 25 << RecordedAs::InterruptedResult;
+    // A stick mounted again at another place: the path is new, the content is not.
+    QTest::newRow("its result, elsewhere") << Converted << false << 25 << RecordedAs::InterruptedResult;
+    QTest::newRow("its result, other bass") << Converted << true << 24 << RecordedAs::Nothing;
+    QTest::newRow("its input, not yet replaced") << Original << true << 25 << RecordedAs::Input;
+    QTest::newRow("edited since") << QByteArray("edited by the user") << true << 25 << RecordedAs::ChangedSince;
+    QTest::newRow("another file elsewhere") << QByteArray("edited by the user") << false << 25 << RecordedAs::Nothing;
 }
 
-void BatchJournalTest::aRecordedResultIsKnownOnlyAsItWasAndWithItsChoices()
+void BatchJournalTest::aFileIsKnownByWhatItHolds()
 {
-    QFETCH(QString, then);
-    QFETCH(bool, known);
+    QFETCH(QByteArray, holds);
+    QFETCH(bool, samePath);
+    QFETCH(int, bass);
+    QFETCH(RecordedAs, recorded);
     TestEnvironment environment;
-    const QString song = environment.Path(QStringLiteral("music/song.mp3"));
-    WriteFile(song, "a result");
-    const ConversionChoices choices{25, -5, QStringLiteral("128 kbps")};
+    const QString song = environment.Path(QStringLiteral("stick/song.mp3"));
     {
         BatchJournal interrupted(environment.JournalFolder());
-        QCOMPARE(interrupted.Record(song, *IdentityOf(song), choices), QString());
+        QCOMPARE(interrupted.Open(), QString());
+        QCOMPARE(interrupted.Record(song, HashOf(Original), HashOf(Converted), Choices), QString());
     }
-    ConversionChoices asked = choices;
-    if (then == QStringLiteral("bass"))
-        asked.bass = 24;
-    else if (then == QStringLiteral("bitrate"))
-        asked.bitrate = QStringLiteral("Same bit rate as input file");
-    else if (then == QStringLiteral("written"))
-        WriteFile(song, "a result, edited");
-    else if (then == QStringLiteral("replaced")) {
-        WriteFile(song + QStringLiteral(".new"), "a result");
-        QCOMPARE(::rename(QFile::encodeName(song + QStringLiteral(".new")).constData(), QFile::encodeName(song).constData()),
-                 0);
-    } else if (then == QStringLiteral("removed"))
-        QVERIFY(QFile::remove(song));
-
-    const BatchJournal next(environment.JournalFolder());
-    QCOMPARE(next.HoldsResultAt(song, asked), known);
+    ConversionChoices asked = Choices;
+    asked.bass = bass;
+    BatchJournal next(environment.JournalFolder());
+    QCOMPARE(next.Open(), QString());
+    const QString path = samePath ? song : environment.Path(QStringLiteral("stick1/song.mp3"));
+    QCOMPARE(next.Look(path, HashOf(holds), asked), recorded);
+    QCOMPARE(next.TakeIgnoredLines(), QStringList());
 }
 
-void BatchJournalTest::aDamagedRecordCostsNothing()
+void BatchJournalTest::linesThatAreNotBelievedAreToldAndCostNothing_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("cut short by a crash") << "cut";
+    QTest::newRow("noise") << "noise";
+    QTest::newRow("written by hand") << "forged";
+    QTest::newRow("moved from another record") << "moved";
+    QTest::newRow("an original that is its own result") << "same";
+    QTest::newRow("from another user's key") << "key";
+}
+
+void BatchJournalTest::linesThatAreNotBelievedAreToldAndCostNothing()
+{
+    QFETCH(QString, damage);
+    TestEnvironment environment;
+    const QString song = environment.Path(QStringLiteral("music/song.mp3"));
+    const QString folder = environment.JournalFolder();
+    {
+        BatchJournal interrupted(folder);
+        QCOMPARE(interrupted.Open(), QString());
+        QCOMPARE(interrupted.Record(song, HashOf(Original), HashOf(Converted), Choices), QString());
+    }
+    const QString record = folder + u'/' + Records(environment).constFirst();
+    const QByteArray bytes = Contents(record);
+    const QByteArray header = bytes.left(bytes.indexOf('\n') + 1);
+    const QByteArray entry = bytes.mid(header.size());
+    QJsonObject claim{{QStringLiteral("path"), song},
+                      {QStringLiteral("input"), QString::fromLatin1(HashOf("something else"))},
+                      {QStringLiteral("result"), QString::fromLatin1(HashOf(Original))},
+                      {QStringLiteral("bass"), Choices.bass},
+                      {QStringLiteral("treble"), Choices.treble},
+                      {QStringLiteral("bitrate"), Choices.bitrate}};
+    QByteArray line;
+    if (damage == QStringLiteral("cut")) {
+        line = entry.left(entry.size() / 2);
+    } else if (damage == QStringLiteral("noise")) {
+        line = "\x01\xff{\"path\":\n";
+    } else if (damage == QStringLiteral("forged")) {
+        line = RecordSeal(folder).Sealed(QStringLiteral("journal-1.2.ab-1.jsonl"), claim);
+        line.replace(line.indexOf("\"seal\":\"") + 8, 4, "0000");
+    } else if (damage == QStringLiteral("moved")) {
+        line = RecordSeal(folder).Sealed(QStringLiteral("journal-1.2.ab-1.jsonl"), claim);
+    } else if (damage == QStringLiteral("same")) {
+        claim.insert(QStringLiteral("input"), QString::fromLatin1(HashOf(Original)));
+        line = RecordSeal(folder).Sealed(QFileInfo(record).fileName(), claim);
+    } else {
+        TestEnvironment elsewhere;
+        RecordSeal foreign(elsewhere.JournalFolder());
+        QVERIFY(QDir().mkpath(elsewhere.JournalFolder()));
+        QCOMPARE(foreign.MakeKey(), QString());
+        line = foreign.Sealed(QFileInfo(record).fileName(), claim);
+    }
+    WriteFile(record, header + line);
+
+    BatchJournal next(folder);
+    QCOMPARE(next.Open(), QString());
+    // The original is never taken as converted on the word of a line that is not believed.
+    QCOMPARE(next.Look(song, HashOf(Original), Choices), RecordedAs::Nothing);
+    QCOMPARE(next.TakeIgnoredLines(), QStringList{QStringLiteral("line 2 of %1").arg(record)});
+    QCOMPARE(next.TakeIgnoredLines(), QStringList());
+}
+
+void BatchJournalTest::aClosedRecordCountsOnlyForTheBatchesBesideIt()
 {
     TestEnvironment environment;
     const QString song = environment.Path(QStringLiteral("music/song.mp3"));
-    WriteFile(song, "a result");
-    const ConversionChoices choices{5, 0, QStringLiteral("128 kbps")};
+    BatchJournal beside(environment.JournalFolder());
+    QCOMPARE(beside.Open(), QString());
     {
-        BatchJournal interrupted(environment.JournalFolder());
-        QCOMPARE(interrupted.Record(song, *IdentityOf(song), choices), QString());
+        BatchJournal first(environment.JournalFolder());
+        QCOMPARE(first.Open(), QString());
+        QCOMPARE(first.Record(song, HashOf(Original), HashOf(Converted), Choices), QString());
+        QTest::qWait(2);
+        first.Close({song});
     }
-    const QString record = QDir(environment.JournalFolder()).entryList(QDir::Files).constFirst();
-    QByteArray bytes = Contents(environment.JournalFolder() + u'/' + record);
-    // A crash while a line was written leaves it cut short; other damage leaves noise.
-    WriteFile(environment.JournalFolder() + u'/' + record, bytes.left(bytes.size() / 2) + "\n\x01\xff{\"path\":\n");
-    QVERIFY(!BatchJournal(environment.JournalFolder()).HoldsResultAt(song, choices));
+    // The batch that ran beside it still knows the result when it comes to the file...
+    QCOMPARE(beside.Look(song, HashOf(Converted), Choices), RecordedAs::RunningResult);
+    // ...and a batch started afterwards converts it again, as the user asks.
+    QTest::qWait(2);
+    BatchJournal later(environment.JournalFolder());
+    QCOMPARE(later.Open(), QString());
+    QCOMPARE(later.Look(song, HashOf(Converted), Choices), RecordedAs::Nothing);
+    later.Close({});
+    beside.Close({});
+    QCOMPARE(Records(environment), QStringList());
 }
 
 void BatchJournalTest::aBatchThatEndsForgetsWhatItMet()
@@ -82,25 +170,36 @@ void BatchJournalTest::aBatchThatEndsForgetsWhatItMet()
     TestEnvironment environment;
     const QString met = environment.Path(QStringLiteral("music/met.mp3"));
     const QString other = environment.Path(QStringLiteral("music/other.mp3"));
-    WriteFile(met, "a result");
-    WriteFile(other, "another result");
-    const ConversionChoices choices{5, 0, QStringLiteral("128 kbps")};
     {
         BatchJournal first(environment.JournalFolder());
-        QCOMPARE(first.Record(met, *IdentityOf(met), choices), QString());
+        QCOMPARE(first.Open(), QString());
+        QCOMPARE(first.Record(met, HashOf(Original), HashOf(Converted), Choices), QString());
         BatchJournal second(environment.JournalFolder());
-        QCOMPARE(second.Record(other, *IdentityOf(other), choices), QString());
+        QCOMPARE(second.Open(), QString());
+        QCOMPARE(second.Record(other, HashOf("other"), HashOf("other, converted"), Choices), QString());
     }
-    QCOMPARE(QDir(environment.JournalFolder()).entryList(QDir::Files).size(), 2);
+    QCOMPARE(Records(environment).size(), 2);
 
     BatchJournal last(environment.JournalFolder());
-    QVERIFY(last.HoldsResultAt(met, choices));
-    QCOMPARE(last.Record(met, *IdentityOf(met), choices), QString());
+    QCOMPARE(last.Open(), QString());
+    QCOMPARE(last.Look(met, HashOf(Converted), Choices), RecordedAs::InterruptedResult);
     last.Close({met});
     // Its own record and the one that spoke only of met.mp3 are gone; other.mp3's stays.
-    QCOMPARE(QDir(environment.JournalFolder()).entryList(QDir::Files).size(), 1);
-    QVERIFY(BatchJournal(environment.JournalFolder()).HoldsResultAt(other, choices));
-    QVERIFY(!BatchJournal(environment.JournalFolder()).HoldsResultAt(met, choices));
+    QCOMPARE(Records(environment).size(), 1);
+    BatchJournal again(environment.JournalFolder());
+    QCOMPARE(again.Open(), QString());
+    QCOMPARE(again.Look(other, HashOf("other, converted"), Choices), RecordedAs::InterruptedResult);
+    QCOMPARE(again.Look(met, HashOf(Converted), Choices), RecordedAs::Nothing);
+}
+
+void BatchJournalTest::aRecordThatCannotBeMadeSaysWhy()
+{
+    TestEnvironment environment;
+    WriteFile(environment.JournalFolder(), "a file where the folder should be");
+    BatchJournal journal(environment.JournalFolder());
+    QCOMPARE(journal.Open(), QStringLiteral("a file stands in the folder's place"));
+    QCOMPARE(journal.Record(environment.Path(QStringLiteral("song.mp3")), HashOf(Original), HashOf(Converted), Choices),
+             QStringLiteral("the record of this batch could not be made"));
 }
 
 QTEST_GUILESS_MAIN(BatchJournalTest)

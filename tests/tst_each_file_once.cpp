@@ -287,14 +287,14 @@ void EachFileOnceTest::aKilledBatchRunAgainConvertsEveryFileOnce()
         QVERIFY(batch.waitForStarted());
         const qint64 pid = batch.processId();
         QTest::qWait(int(whole * (moment + 0.5) / Moments));
-        const QString record = QStringLiteral("/journal-%1-1.jsonl").arg(pid);
+        const QStringList record{QStringLiteral("journal-%1.*-1.jsonl").arg(pid)};
         // A batch that has ended has no process left to kill (and pid 0 would be this test's group).
         if (batch.state() != QProcess::NotRunning)
             ::kill(pid_t(pid), SIGKILL);
         batch.waitForFinished();
         // A batch that had run to its end, down to forgetting its record, was not interrupted:
         // the same batch again is a new change.
-        if (!QFile::exists(environment.JournalFolder() + record) && filesNotConvertedOnce() == 0)
+        if (QDir(environment.JournalFolder()).entryList(record, QDir::Files).isEmpty() && filesNotConvertedOnce() == 0)
             continue;
 
         const CliResult again = RunCli(arguments, environment.Root());
@@ -311,7 +311,7 @@ void EachFileOnceTest::aKilledBatchRunAgainConvertsEveryFileOnce()
     // The kills must have met finished files, or the test showed nothing.
     QVERIFY(skipped > 0);
     // A batch that ran to its end leaves no record behind.
-    QCOMPARE(QDir(environment.JournalFolder()).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(environment.JournalFolder()).entryList({QStringLiteral("journal-*")}, QDir::Files), QStringList());
 }
 
 QTEST_GUILESS_MAIN(EachFileOnceTest)

@@ -70,6 +70,14 @@ void Form1::ShowBatchEnded(const BatchResult& result)
             notifier_.Notify(result.Summary());
         result.outcome.ShowClosingMessage(dialogs_, applicationTitle_, result.fileCount, result.stopped);
     }
+    if (!result.ignoredRecordLines.isEmpty()) {
+        QStringList lines;
+        for (const QString& line : result.ignoredRecordLines)
+            lines.append(IgnoredRecordLineText(line));
+        dialogs_.ShowReport(applicationTitle_,
+                            QStringLiteral("The record of earlier batches holds lines that were not believed."),
+                            lines.join(u'\n'), Dialogs::Icon::Warning);
+    }
     notifier_.HideProgress();
 }
 

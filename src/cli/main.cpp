@@ -128,6 +128,8 @@ int Convert(const ConversionRequest& request, ConsoleProgress& progress, Console
     if (job.isRunning())
         loop.exec();
     progress.End();
+    for (const QString& line : result.ignoredRecordLines)
+        Complain(IgnoredRecordLineText(line));
     if (interrupt.Caught())
         return Interrupted(interrupt, progress.FinishedCount(), request.FileCount());
     if (!result.refusal.isEmpty()) {

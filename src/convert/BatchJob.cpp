@@ -17,6 +17,11 @@ const QString NoFilesMessage = QStringLiteral("No files added.");
 const QString NoFolderMessage = QStringLiteral("Folder does not exist. Please select another folder.");
 }  // namespace
 
+QString IgnoredRecordLineText(const QString& line)
+{
+    return QStringLiteral("%1 is damaged or was not written by Brevanto; it was ignored").arg(line);
+}
+
 QString RefusalOfChoices(const ConversionRequest& request)
 {
     if (request.bass == 0 && request.treble == 0)
@@ -95,8 +100,18 @@ void BatchJob::StageTools()
 void BatchJob::StartFiles()
 {
     result_.converted = true;
-    planner_.emplace(request_);
     journal_.emplace();
+    // An in-place batch without a record could change a file twice after an interruption, or
+    // beside another batch; a batch into another folder has nothing to double.
+    const QString unrecordable = journal_->Open();
+    if (!unrecordable.isEmpty() && request_.inPlace) {
+        result_.converted = false;
+        result_.refusal = QStringLiteral("cannot keep the record of this batch in %1: %2; no file was changed")
+                              .arg(journal_->Folder(), unrecordable);
+        EndBatch();
+        return;
+    }
+    planner_.emplace(request_);
     ticker_.start(PollInterval);
     StartMoreFiles();
 }
@@ -151,6 +166,10 @@ void BatchJob::EndBatch()
     // A batch that was stopped, or ended with the program, keeps its record for the next run.
     if (journal_ && !stopRequested_)
         journal_->Close(metFiles_);
+    else if (journal_)
+        journal_->Stop();
+    if (journal_)
+        result_.ignoredRecordLines = journal_->TakeIgnoredLines();
     procedure_.Line(BatchLine::RemoveSoxTools, [&] { RemoveSoxTools(); });
     if (!stopRequested_)
         result_.closingMessage = result_.converted;

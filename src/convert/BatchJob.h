@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
@@ -34,6 +35,9 @@ struct BatchResult {
     bool closingMessage = false;  // the user is to be shown what became of the files
     int fileCount = 0;
     BatchOutcome outcome;
+    // The lines of the record of batches that were not believed ("line N of FILE"): damaged, or
+    // not written by this program.
+    QStringList ignoredRecordLines;
 
     // The first line of the closing message.
     QString Summary() const { return outcome.Summary(fileCount, stopped); }
@@ -102,6 +106,9 @@ private:
     QTimer ticker_;
     std::vector<std::unique_ptr<FileConversion>> files_;
 };
+
+// What a front end tells of the record lines a batch did not believe.
+QString IgnoredRecordLineText(const QString& line);
 
 // Why a batch of `request` may not start, in the words the user is shown; empty when it may.
 QString RefusalOfChoices(const ConversionRequest& request);

@@ -2,55 +2,83 @@
 #include "convert/BatchJournal.h"
 
 #include "platform/DurableFiles.h"
-#include "platform/ProcessIdentity.h"
+#include "platform/NativeNames.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 const QString Prefix = QStringLiteral("journal-");
 const QString Suffix = QStringLiteral(".jsonl");
+const QString StartedKey = QStringLiteral("started");
+const QString ClosedKey = QStringLiteral("closed");
+constexpr qsizetype HashLength = 64;
 int batchesInThisProgram = 0;
 
-QJsonObject ToJson(const QString& path, const FileIdentity& result, const ConversionChoices& choices)
+// The records of this program's batches that run now; any other of its records is a stopped batch's.
+QMutex runningHereMutex;
+QSet<QString> runningHere;
+
+void SetRunningHere(const QString& name, bool running)
 {
-    return {{QStringLiteral("path"), path},
-            {QStringLiteral("device"), QString::number(result.device)},
-            {QStringLiteral("inode"), QString::number(result.inode)},
-            {QStringLiteral("size"), QString::number(result.size)},
-            {QStringLiteral("modifiedNs"), QString::number(result.modifiedNs)},
-            {QStringLiteral("bass"), choices.bass},
-            {QStringLiteral("treble"), choices.treble},
-            {QStringLiteral("bitrate"), choices.bitrate}};
+    const QMutexLocker lock(&runningHereMutex);
+    if (running)
+        runningHere.insert(name);
+    else
+        runningHere.remove(name);
 }
 
-// A line cut short by a crash, or damaged otherwise, gives nothing.
-std::optional<FileIdentity> IdentityIn(const QJsonObject& object)
+bool RunsHere(const QString& name)
 {
-    bool ok[4] = {};
-    const FileIdentity identity{object.value(QStringLiteral("device")).toString().toULongLong(&ok[0]),
-                                object.value(QStringLiteral("inode")).toString().toULongLong(&ok[1]),
-                                object.value(QStringLiteral("size")).toString().toLongLong(&ok[2]),
-                                object.value(QStringLiteral("modifiedNs")).toString().toLongLong(&ok[3]), 0};
-    if (!std::all_of(std::begin(ok), std::end(ok), [](bool good) { return good; }))
-        return std::nullopt;
-    return identity;
+    const QMutexLocker lock(&runningHereMutex);
+    return runningHere.contains(name);
 }
 
-// The program that wrote a record, from its name "journal-<process>-<batch>.jsonl".
-qint64 WriterOf(const QString& name)
+// The run that wrote a record, from its name "journal-<run>-<batch>.jsonl".
+std::optional<RunIdentity> WriterOf(const QString& name)
 {
     static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(Prefix) + QStringLiteral("(\\d+)-\\d+") + QRegularExpression::escape(Suffix)));
+        QRegularExpression::escape(Prefix) + QStringLiteral("([0-9.a-f]+)-\\d+") + QRegularExpression::escape(Suffix)));
     const QRegularExpressionMatch match = pattern.match(name);
-    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+    return match.hasMatch() ? RunIdentity::FromText(match.captured(1)) : std::nullopt;
+}
+
+bool IsContentHash(const QByteArray& text)
+{
+    return text.size() == HashLength
+           && std::all_of(text.cbegin(), text.cend(), [](char c) { return std::isxdigit(uchar(c)) && !std::isupper(uchar(c)); });
+}
+
+qint64 Now()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+// Appends `line` to the file at `path` and writes it through to the disk.
+QString AppendDurably(const QString& path, const QByteArray& line, int extraFlags = 0)
+{
+    const int descriptor =
+        open(EncodeNativeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | extraFlags, 0600);
+    if (descriptor < 0)
+        return qt_error_string(errno);
+    // One write: a program killed meanwhile leaves the whole line or none of it.
+    const bool written = write(descriptor, line.constData(), size_t(line.size())) == line.size()
+                         && fsync(descriptor) == 0;
+    const int error = errno;
+    close(descriptor);
+    return written ? QString() : qt_error_string(error);
 }
 }  // namespace
 
@@ -62,68 +90,196 @@ QString BatchJournal::DefaultFolder()
     return state + QStringLiteral("/brevanto");
 }
 
-BatchJournal::BatchJournal(QString folder) : folder_(std::move(folder))
+BatchJournal::BatchJournal(QString folder)
+    : folder_(std::move(folder)),
+      ownName_(Prefix + OwnRun().Text() + u'-' + QString::number(++batchesInThisProgram) + Suffix), seal_(folder_)
 {
-    ownFile_ = folder_ + u'/' + Prefix + QString::number(OwnProcessId()) + u'-' + QString::number(++batchesInThisProgram)
-               + Suffix;
-    const QDir dir(folder_);
-    for (const QString& name : dir.entryList({Prefix + u'*' + Suffix}, QDir::Files)) {
-        const qint64 writer = WriterOf(name);
-        // A batch of another program that still runs is not interrupted; its record is its own.
-        if (writer == 0 || (writer != OwnProcessId() && !ProgramHasEnded(writer)))
-            continue;
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        Earlier earlier{file.fileName(), {}};
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            const QJsonObject object = QJsonDocument::fromJson(line).object();
-            const std::optional<FileIdentity> result = IdentityIn(object);
-            if (!result)
-                continue;
-            earlier.entries.append({object.value(QStringLiteral("path")).toString(), *result,
-                                    {object.value(QStringLiteral("bass")).toInt(),
-                                     object.value(QStringLiteral("treble")).toInt(),
-                                     object.value(QStringLiteral("bitrate")).toString()}});
-        }
-        earlier_.append(earlier);
+}
+
+QString BatchJournal::Open()
+{
+    const QMutexLocker lock(&mutex_);
+    if (opened_)
+        return {};
+    if (!QDir().mkpath(folder_)) {
+        // The folder's own making says why the walk to it failed.
+        const int error = mkdir(EncodeNativeName(folder_).constData(), S_IRWXU) == 0 ? 0 : errno;
+        return error == EEXIST ? QStringLiteral("a file stands in the folder's place") : qt_error_string(error);
     }
+    QString error = seal_.MakeKey();
+    if (!error.isEmpty())
+        return error;
+    startedMs_ = Now();
+    error = AppendDurably(folder_ + u'/' + ownName_, seal_.Sealed(ownName_, {{StartedKey, startedMs_}}),
+                          O_CREAT | O_EXCL);
+    if (error.isEmpty())
+        error = SyncFolderToDisk(folder_);
+    if (!error.isEmpty()) {
+        QFile::remove(folder_ + u'/' + ownName_);
+        return error;
+    }
+    opened_ = true;
+    SetRunningHere(ownName_, true);
+    Refresh();
+    return {};
 }
 
-bool BatchJournal::HoldsResultAt(const QString& path, const ConversionChoices& choices) const
+RecordedAs BatchJournal::Look(const QString& path, const QByteArray& content, const ConversionChoices& choices)
 {
-    const std::optional<FileIdentity> now = IdentityOf(path);
-    if (!now)
-        return false;
-    for (const Earlier& earlier : earlier_)
-        for (const Entry& entry : earlier.entries)
-            if (entry.path == path && entry.choices == choices && entry.result.IsSameVersion(*now))
-                return true;
-    return false;
+    const QMutexLocker lock(&mutex_);
+    Refresh();
+    bool input = false;
+    bool replacedHere = false;
+    for (auto source = sources_.cbegin(); source != sources_.cend(); ++source) {
+        if (!Counts(*source))
+            continue;
+        for (const Entry& entry : source->entries) {
+            if (entry.choices != choices)
+                continue;
+            if (entry.result == content)
+                return WasInterrupted(source.key(), *source) ? RecordedAs::InterruptedResult : RecordedAs::RunningResult;
+            input = input || entry.input == content;
+            replacedHere = replacedHere || entry.path == path;
+        }
+    }
+    if (input)
+        return RecordedAs::Input;
+    return replacedHere ? RecordedAs::ChangedSince : RecordedAs::Nothing;
 }
 
-QString BatchJournal::Record(const QString& path, const FileIdentity& result, const ConversionChoices& choices)
+QString BatchJournal::Record(const QString& path, const QByteArray& input, const QByteArray& result,
+                             const ConversionChoices& choices)
 {
-    const QMutexLocker lock(&recording_);
-    const bool isNew = !QFile::exists(ownFile_);
-    if (isNew && !QDir().mkpath(folder_))
-        return QStringLiteral("the folder %1 cannot be made").arg(folder_);
-    QFile file(ownFile_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return file.errorString();
-    const QByteArray line = QJsonDocument(ToJson(path, result, choices)).toJson(QJsonDocument::Compact) + '\n';
-    if (file.write(line) != line.size() || !file.flush())
-        return file.errorString();
-    if (fsync(file.handle()) != 0)
-        return qt_error_string(errno);
-    return isNew ? SyncFolderToDisk(folder_) : QString();
+    const QMutexLocker lock(&mutex_);
+    if (!opened_)
+        return QStringLiteral("the record of this batch could not be made");
+    const QJsonObject entry{{QStringLiteral("path"), path},
+                            {QStringLiteral("input"), QString::fromLatin1(input)},
+                            {QStringLiteral("result"), QString::fromLatin1(result)},
+                            {QStringLiteral("bass"), choices.bass},
+                            {QStringLiteral("treble"), choices.treble},
+                            {QStringLiteral("bitrate"), choices.bitrate}};
+    return AppendDurably(folder_ + u'/' + ownName_, seal_.Sealed(ownName_, entry));
+}
+
+BatchJournal::~BatchJournal()
+{
+    Stop();
+}
+
+void BatchJournal::Stop()
+{
+    SetRunningHere(ownName_, false);
 }
 
 void BatchJournal::Close(const QSet<QString>& paths)
 {
-    QFile::remove(ownFile_);
-    for (const Earlier& earlier : earlier_)
-        if (std::all_of(earlier.entries.cbegin(), earlier.entries.cend(),
-                        [&](const Entry& entry) { return paths.contains(entry.path); }))
-            QFile::remove(earlier.file);
+    const QMutexLocker lock(&mutex_);
+    if (!opened_)
+        return;
+    SetRunningHere(ownName_, false);
+    AppendDurably(folder_ + u'/' + ownName_, seal_.Sealed(ownName_, {{ClosedKey, Now()}}));
+    Refresh();
+    for (auto source = sources_.cbegin(); source != sources_.cend(); ++source) {
+        if (WasInterrupted(source.key(), *source) && std::all_of(source->entries.cbegin(), source->entries.cend(),
+                                       [&](const Entry& entry) { return paths.contains(entry.path); }))
+            QFile::remove(folder_ + u'/' + source.key());
+    }
+    RemoveUnneededRecords();
+}
+
+QStringList BatchJournal::TakeIgnoredLines()
+{
+    const QMutexLocker lock(&mutex_);
+    return std::exchange(ignored_, {});
+}
+
+void BatchJournal::Refresh()
+{
+    const QDir dir(folder_);
+    for (const QString& name : dir.entryList({Prefix + u'*' + Suffix}, QDir::Files)) {
+        const std::optional<RunIdentity> writer = WriterOf(name);
+        if (!writer)
+            continue;
+        auto source = sources_.find(name);
+        if (source == sources_.end())
+            source = sources_.insert(name, Source{*writer, 0, 0, {}, {}, {}});
+        ReadMore(name, *source);
+    }
+}
+
+void BatchJournal::ReadMore(const QString& name, Source& source)
+{
+    QFile file(folder_ + u'/' + name);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(source.readBytes))
+        return;
+    QByteArray more = file.readAll();
+    // A line still being written by a running batch waits for its end; one that a batch that
+    // ended left unfinished never gets one.
+    const qsizetype complete = more.lastIndexOf('\n') + 1;
+    if (source.writer != OwnRun() && !RunHasEnded(source.writer))
+        more.truncate(complete);
+    source.readBytes += more.size();
+    for (const QByteArray& line : more.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        ++source.readLines;
+        const std::optional<QJsonObject> object = seal_.Opened(name, line);
+        const auto ignore = [&] {
+            ignored_.append(QStringLiteral("line %1 of %2").arg(source.readLines).arg(file.fileName()));
+        };
+        if (!object) {
+            ignore();
+        } else if (object->contains(StartedKey)) {
+            source.startedMs = object->value(StartedKey).toInteger();
+        } else if (object->contains(ClosedKey)) {
+            source.closedMs = object->value(ClosedKey).toInteger();
+        } else {
+            const Entry entry{object->value(QStringLiteral("path")).toString(),
+                              object->value(QStringLiteral("input")).toString().toLatin1(),
+                              object->value(QStringLiteral("result")).toString().toLatin1(),
+                              {object->value(QStringLiteral("bass")).toInt(), object->value(QStringLiteral("treble")).toInt(),
+                               object->value(QStringLiteral("bitrate")).toString()}};
+            // A result is never its own input: such a line would make an original count as done.
+            if (entry.path.startsWith(u'/') && IsContentHash(entry.input) && IsContentHash(entry.result)
+                && entry.input != entry.result)
+                source.entries.append(entry);
+            else
+                ignore();
+        }
+    }
+}
+
+bool BatchJournal::Counts(const Source& source) const
+{
+    // A batch that ended before this one began is over: the files it left are the user's again.
+    return !source.closedMs || *source.closedMs >= startedMs_;
+}
+
+bool BatchJournal::WasInterrupted(const QString& name, const Source& source) const
+{
+    if (source.closedMs || name == ownName_)
+        return false;
+    return source.writer == OwnRun() ? !RunsHere(name) : RunHasEnded(source.writer);
+}
+
+bool BatchJournal::IsLive(const QString& name, const Source& source) const
+{
+    return !source.closedMs && !WasInterrupted(name, source);
+}
+
+void BatchJournal::RemoveUnneededRecords()
+{
+    for (auto source = sources_.begin(); source != sources_.end();) {
+        // A closed record counts for the batches that ran beside it; once none runs, it goes.
+        bool needed = !source->closedMs;
+        for (auto other = sources_.cbegin(); other != sources_.cend() && !needed; ++other)
+            needed = IsLive(other.key(), *other) && (!other->startedMs || *other->startedMs <= *source->closedMs);
+        if (needed) {
+            ++source;
+            continue;
+        }
+        QFile::remove(folder_ + u'/' + source.key());
+        source = sources_.erase(source);
+    }
 }

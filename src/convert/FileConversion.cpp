@@ -14,6 +14,7 @@
 #include "convert/ResultPromotion.h"
 #include "convert/ToolDeployment.h"
 #include "convert/UnnamableInput.h"
+#include "platform/ContentHash.h"
 #include "platform/DurableFiles.h"
 #include "platform/PathUtils.h"
 #include "platform/PrivateTempFolder.h"
@@ -27,6 +28,8 @@ const QString ProbeExtension = QStringLiteral(".txt");
 const QString DecodedExtension = QStringLiteral(".f32");
 // How long an ended child may take to go before its working files are removed all the same.
 constexpr int ChildEndWait = 5000;  // ms
+// How often a file that another batch works on is looked at again.
+constexpr int ClaimRetryInterval = 100;  // ms
 }  // namespace
 
 FileConversion::FileConversion(const Batch& batch, int listIndex, QObject* parent)
@@ -77,16 +80,76 @@ void FileConversion::Start()
     failure_ = UnnamableInputReason(input);
     if (!failure_.isEmpty())
         return Finish();
-    readVersion_ = IdentityOf(input);
     const QString earlier = batch_.planner.EarlierEntryOfSameFile(listIndex_);
     if (!earlier.isEmpty())
         return Skip(QStringLiteral("the same file as %1, which is listed before it").arg(earlier));
     const ConversionRequest& request = batch_.request;
     choices_ = {request.bass, request.treble, request.bitrate.Text()};
     procedure.Line(BatchLine::PlanNames, [&] { plan_ = batch_.planner.Plan(listIndex_, input); });
-    if (plan_.replacesInput && batch_.journal.HoldsResultAt(plan_.sourcePath, choices_))
-        return Skip(QStringLiteral("already converted with these settings by a batch that was interrupted"));
-    procedure.Line(BatchLine::TidyFolder, [&] {
+    if (plan_.replacesInput)
+        return ClaimInput();
+    readVersion_ = IdentityOf(input);
+    StartWork();
+}
+
+void FileConversion::ClaimInput()
+{
+    if (ended_ || finishing_)
+        return;
+    const std::optional<FileIdentity> input = IdentityOf(plan_.sourcePath);
+    if (!input)
+        return StartWork();
+    switch (claim_.TryClaim(batch_.journal.ClaimsFile(), *input)) {
+    case FileClaim::State::Held:
+        return CheckRecord();
+    case FileClaim::State::TakenByAnother:
+        // Another batch works on the file; what it makes of it decides what this one does.
+        QTimer::singleShot(ClaimRetryInterval, this, &FileConversion::ClaimInput);
+        return;
+    case FileClaim::State::Failed:
+        failure_ = QStringLiteral("it could not be claimed for this batch in %1: %2")
+                       .arg(batch_.journal.ClaimsFile(), claim_.Error());
+        return Finish();
+    }
+}
+
+void FileConversion::CheckRecord()
+{
+    auto recorded = std::make_shared<RecordedAs>(RecordedAs::Nothing);
+    WorkOffThread(
+        [this, recorded] {
+            readVersion_ = IdentityOf(plan_.sourcePath);
+            readContent_ = ContentHashOf(plan_.sourcePath).value_or(QByteArray());
+            if (!readContent_.isEmpty())
+                *recorded = batch_.journal.Look(plan_.sourcePath, readContent_, choices_);
+        },
+        [this, recorded](std::exception_ptr error) {
+            if (error)
+                return Conclude(error, {});
+            switch (*recorded) {
+            case RecordedAs::InterruptedResult:
+                return Skip(QStringLiteral("already converted with these settings by a batch that was interrupted"));
+            case RecordedAs::RunningResult:
+                return Skip(QStringLiteral("already converted with these settings by another batch that ran at the same time"));
+            case RecordedAs::ChangedSince:
+                failure_ = QStringLiteral("it changed since a batch with these settings converted it; it was left as it is");
+                return Finish();
+            case RecordedAs::Input:
+            case RecordedAs::Nothing:
+                break;
+            }
+            if (readContent_.isEmpty()) {
+                failure_ = QStringLiteral("it could not be read");
+                return Finish();
+            }
+            StartWork();
+        });
+}
+
+void FileConversion::StartWork()
+{
+    const ConversionRequest& request = batch_.request;
+    batch_.procedure.Line(BatchLine::TidyFolder, [&] {
         const QString folder = FolderOfPath(plan_.outputPath);
         if (!batch_.tidiedFolders.contains(folder)) {
             RemoveAbandonedWorkingFiles(folder);
@@ -247,11 +310,11 @@ void FileConversion::SaveResult()
     auto problems = std::make_shared<QStringList>();
     WorkOffThread(
         [this, problems] {
-            const ResultRecorder record = [this](const FileIdentity& result) {
-                return batch_.journal.Record(plan_.sourcePath, result, choices_);
+            const ResultRecorder record = [this](const QByteArray& result) {
+                return batch_.journal.Record(plan_.sourcePath, readContent_, result, choices_);
             };
             failure_ = PromoteResult({plan_.sourcePath, plan_.workingResult, plan_.outputPath, plan_.replacesInput,
-                                      readVersion_, loudness_},
+                                      readVersion_, readContent_, loudness_},
                                      *problems, record);
         },
         [this, problems](std::exception_ptr error) {
@@ -315,6 +378,8 @@ void FileConversion::RemoveWorkingFiles()
 void FileConversion::EmitFinishedLater()
 {
     finishing_ = true;
+    // Another batch waiting for the file may go on now: the result, if any, is in place.
+    claim_.Release();
     // The batch starts the next file from this signal; queued, so that files that end at once
     // do not nest one start inside another.
     QTimer::singleShot(0, this, &FileConversion::Finished);

@@ -8,6 +8,7 @@
 #include "convert/FileOutcome.h"
 #include "convert/TrackLoudness.h"
 #include "convert/WorkingFiles.h"
+#include "platform/FileClaim.h"
 #include "platform/FileIdentity.h"
 
 #include <QFuture>
@@ -66,6 +67,11 @@ signals:
     void Finished();
 
 private:
+    // Claims the input that the result replaces, waiting while another run works on it.
+    void ClaimInput();
+    // Reads what the input holds and what the records of batches say of it.
+    void CheckRecord();
+    void StartWork();
     void StartProbe();
     void ProbeEnded();
     void PrepareSox();
@@ -96,6 +102,8 @@ private:
     bool finishing_ = false;  // Finished is on its way
     FilePlan plan_;
     std::optional<FileIdentity> readVersion_;  // the input as it was when its conversion started
+    QByteArray readContent_;                   // its content hash, when the result replaces it
+    FileClaim claim_;
     QString bitRate_;
     ConversionChoices choices_;
     QString guardFolder_;  // where sox keeps its clipping guard's copy of the audio

@@ -4,10 +4,12 @@
 #include "convert/Mp3AudioLength.h"
 #include "convert/Mp3Frames.h"
 #include "convert/TagCopy.h"
+#include "platform/ContentHash.h"
 #include "platform/DurableFiles.h"
 #include "platform/FileMetadata.h"
 #include "platform/PathUtils.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -80,10 +82,60 @@ void SyncRenameToDisk(const QString& path, QStringList& problems)
                             .arg(folder, error));
 }
 
+ReplaceMoment& ReplaceMomentHook()
+{
+    static ReplaceMoment moment;
+    return moment;
+}
+
+QString NotSavedAs(const QString& target, const QString& error)
+{
+    return QStringLiteral("the result could not be saved as %1: %2").arg(target, error);
+}
+
 bool InputIsAsRead(const ConvertedFile& file)
 {
     const std::optional<FileIdentity> now = IdentityOf(file.inputPath);
     return file.readVersion && now && now->IsSameVersion(*file.readVersion);
+}
+
+// The last look before the input is replaced: where a disk's inode numbers and times are only
+// the driver's guess, its content decides.
+bool InputIsStillAsRead(const ConvertedFile& file)
+{
+    if (!InputIsAsRead(file))
+        return false;
+    return !IdentityIsOnlyAHint(FolderOfPath(file.inputPath)) || ContentHashOf(file.inputPath) == file.readContent;
+}
+
+// Puts the result in its input's place. Where the file system can swap two files, the result
+// and the input change places in one step and the file that left is checked: a new version
+// that another program put there since the last look goes back at once, and wins.
+QString ReplaceInput(const ConvertedFile& file)
+{
+    QString error;
+    switch (ExchangeFiles(file.workingFile, file.inputPath, &error)) {
+    case Exchange::Done: {
+        // The swap itself gives the file that left a new change time; the rest must be as read.
+        const std::optional<FileIdentity> left = IdentityOf(file.workingFile);
+        const std::optional<FileIdentity>& read = file.readVersion;
+        if (left && read && left->IsSameFile(*read) && left->size == read->size && left->modifiedNs == read->modifiedNs) {
+            QFile::remove(file.workingFile);
+            return {};
+        }
+        QString back;
+        if (ExchangeFiles(file.workingFile, file.inputPath, &back) != Exchange::Done)
+            return QStringLiteral("it changed while it was being replaced, and the new version could not be put back "
+                                  "(%1): it is kept as %2")
+                .arg(back, file.workingFile);
+        return InputChangedReason;
+    }
+    case Exchange::Unsupported:
+        return RenameOver(file.workingFile, file.inputPath);
+    case Exchange::Failed:
+        break;
+    }
+    return error;
 }
 
 QString SaveResult(const ConvertedFile& file, QStringList& problems, const ResultRecorder& recordResult)
@@ -96,33 +148,50 @@ QString SaveResult(const ConvertedFile& file, QStringList& problems, const Resul
     }
     QString error = SyncFileToDisk(file.workingFile);
     if (!error.isEmpty())
-        return QStringLiteral("the result could not be saved as %1: %2").arg(target, error);
+        return NotSavedAs(target, error);
     // Whatever changed the input since it was read (a new version saved over it, a tag editor)
     // wins over a conversion of the old version.
     if (!InputIsAsRead(file))
         return InputChangedReason;
-    if (file.replacesInput) {
-        const std::optional<FileIdentity> result = IdentityOf(file.workingFile);
-        const QString unrecorded = result ? recordResult(*result) : QStringLiteral("the result could not be read");
-        if (!unrecorded.isEmpty())
-            problems.append(QStringLiteral("a batch run again after an interruption would convert it again, since "
-                                           "it could not be recorded as done: %1")
-                                .arg(unrecorded));
+    if (!file.replacesInput) {
+        error = RenameOver(file.workingFile, target);
+        if (!error.isEmpty())
+            return NotSavedAs(target, error);
+        SyncRenameToDisk(target, problems);
+        return {};
     }
-    error = RenameOver(file.workingFile, target);
+    // No original is replaced unless a batch run again after an interruption can tell the
+    // result from the original.
+    const std::optional<QByteArray> result = ContentHashOf(file.workingFile);
+    const QString unrecorded = result ? recordResult(*result) : QStringLiteral("the result could not be read");
+    if (!unrecorded.isEmpty())
+        return QStringLiteral("the original was not replaced, since the result could not be recorded as done: %1")
+            .arg(unrecorded);
+    if (!InputIsStillAsRead(file))
+        return InputChangedReason;
+    if (ReplaceMomentHook())
+        ReplaceMomentHook()(file.inputPath);
+    error = ReplaceInput(file);
     if (error.isEmpty()) {
         SyncRenameToDisk(target, problems);
         return {};
     }
-    if (file.replacesInput && RenameOver(file.workingFile, file.outputPath).isEmpty()) {
+    if (error == InputChangedReason)
+        return error;
+    if (RenameOver(file.workingFile, file.outputPath).isEmpty()) {
         SyncRenameToDisk(file.outputPath, problems);
         problems.append(QStringLiteral("the original could not be replaced: %1; the result is kept as %2")
                             .arg(error, file.outputPath));
         return {};
     }
-    return QStringLiteral("the result could not be saved as %1: %2").arg(target, error);
+    return NotSavedAs(target, error);
 }
 }  // namespace
+
+void SetReplaceMomentForTests(ReplaceMoment moment)
+{
+    ReplaceMomentHook() = std::move(moment);
+}
 
 QString PromoteResult(const ConvertedFile& file, QStringList& problems, const ResultRecorder& recordResult)
 {

@@ -17,12 +17,18 @@ struct ConvertedFile {
     QString outputPath;      // the output name, or the numbered name kept when the input cannot be replaced
     bool replacesInput = false;
     std::optional<FileIdentity> readVersion;  // the input as it was when its conversion started
+    QByteArray readContent;                   // the content hash of that input, when it replaces it
     std::optional<TrackLoudness> loudness;    // the result's, measured when the input's tags give its own
 };
 
-// Told the result's identity just before the result takes its input's name; returns what went
-// wrong in recording it, else an empty text.
-using ResultRecorder = std::function<QString(const FileIdentity& result)>;
+// Told the result's content hash just before the result takes its input's name; returns what
+// went wrong in recording it, else an empty text.
+using ResultRecorder = std::function<QString(const QByteArray& resultContent)>;
+
+// Called at the last moment before a result replaces its input, after every check; a test
+// makes another program's change land exactly there.
+using ReplaceMoment = std::function<void(const QString& inputPath)>;
+void SetReplaceMomentForTests(ReplaceMoment moment);
 
 // Why a file that changed during its conversion was not replaced.
 inline const QString InputChangedReason = QStringLiteral("it changed while it was being converted; it was left as it is");
@@ -33,8 +39,11 @@ inline const QString InputChangedReason = QStringLiteral("it changed while it wa
 // after it takes its name, with the input's owner, permissions and extended attributes when it
 // replaces the input. Returns why the file could not be converted, else an empty text; what went
 // wrong without failing the file is appended to `problems`. A result never takes a name when its
-// input is no longer the version that was read; one that replaces its input is recorded through
-// `recordResult` first.
+// input is no longer the version that was read (checked as the very last step before the
+// input is replaced, by its content where the disk's file identities are only a hint, and once
+// more in the same step as the replacement where the file system can swap two files); one that
+// replaces its input is recorded through `recordResult` first, and is not saved when it cannot
+// be.
 QString PromoteResult(const ConvertedFile& file, QStringList& problems, const ResultRecorder& recordResult);
 
 // Why writing `path` failed: that its folder's disk is full when it has run out of room there

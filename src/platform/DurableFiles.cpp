@@ -43,6 +43,17 @@ QString RenameOver(const QString& source, const QString& target)
     return qt_error_string(errno);
 }
 
+Exchange ExchangeFiles(const QString& first, const QString& second, QString* error)
+{
+    if (renameat2(AT_FDCWD, QFile::encodeName(first).constData(), AT_FDCWD, QFile::encodeName(second).constData(),
+                  RENAME_EXCHANGE)
+        == 0)
+        return Exchange::Done;
+    const int code = errno;
+    *error = qt_error_string(code);
+    return code == EINVAL || code == ENOSYS || code == EOPNOTSUPP ? Exchange::Unsupported : Exchange::Failed;
+}
+
 bool DiskIsFull(const QString& folder)
 {
     struct statvfs disk {};

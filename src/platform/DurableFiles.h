@@ -18,6 +18,11 @@ QString SyncFolderToDisk(const QString& folder);
 // Moves `source` onto `target` in one step, replacing what stands there.
 QString RenameOver(const QString& source, const QString& target);
 
+// Swaps the files at `first` and `second` in one step. Unsupported on file systems that cannot
+// (FUSE, FAT); `error` then or on failure says why.
+enum class Exchange { Done, Unsupported, Failed };
+Exchange ExchangeFiles(const QString& first, const QString& second, QString* error);
+
 // True when the disk that holds `folder` has (next to) no room left for a result.
 bool DiskIsFull(const QString& folder);
 
