@@ -2,6 +2,7 @@
 #include "BatchFixture.h"
 #include "CliProcess.h"
 #include "TestEnvironment.h"
+#include "convert/ResultPromotion.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,6 +15,8 @@
 #include <QTimer>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <cstdio>
 #include <unistd.h>
 
@@ -183,16 +186,25 @@ void EachFileOnceTest::aResultLandsOnlyWhereItMay()
 
 void EachFileOnceTest::aFileChangedDuringItsConversionIsLeftAsItIs_data()
 {
-    QTest::addColumn<bool>("byRename");  // a new version saved beside and renamed over, as tag editors do
+    // How the user's program saves the new version: "copy" writes over the file, "rename" saves
+    // a new file beside it and renames it over (as tag editors do), "same size" writes other
+    // bytes of the same length into the file and puts its old modification time back.
+    QTest::addColumn<QString>("how");
+    // "sox": while sox writes the result; "last": after every check, just before the result
+    // replaces its input.
+    QTest::addColumn<QString>("when");
     QTest::addColumn<bool>("inPlace");
-    QTest::newRow("copied over, in place") << false << true;
-    QTest::newRow("saved by rename, in place") << true << true;
-    QTest::newRow("copied over, into a folder") << false << false;
+    QTest::newRow("copied over, in place") << "copy" << "sox" << true;
+    QTest::newRow("saved by rename, in place") << "rename" << "sox" << true;
+    QTest::newRow("same size, old time, in place") << "same size" << "sox" << true;
+    QTest::newRow("saved by rename at the last moment, in place") << "rename" << "last" << true;
+    QTest::newRow("copied over, into a folder") << "copy" << "sox" << false;
 }
 
 void EachFileOnceTest::aFileChangedDuringItsConversionIsLeftAsItIs()
 {
-    QFETCH(bool, byRename);
+    QFETCH(QString, how);
+    QFETCH(QString, when);
     QFETCH(bool, inPlace);
     TestEnvironment environment;
     const QString folder = environment.Path(QStringLiteral("in/"));
@@ -200,27 +212,45 @@ void EachFileOnceTest::aFileChangedDuringItsConversionIsLeftAsItIs()
     MakeMp3(input, {QStringLiteral("60"), QStringLiteral("pinknoise")});
     const QString newVersion = environment.Path(QStringLiteral("new.mp3"));
     MakeMp3(newVersion, {QStringLiteral("60"), QStringLiteral("sine"), QStringLiteral("300")});
-    const QByteArray wanted = Contents(newVersion);
+    QByteArray wanted = Contents(newVersion);
+    if (how == QStringLiteral("same size")) {
+        wanted = Contents(input);
+        for (qsizetype at = wanted.size() / 2; at < wanted.size() / 2 + 4096; ++at)
+            wanted[at] = char(wanted.at(at) ^ 0x5a);
+    }
 
-    // The moment sox has begun to write, the user saves a new version of the song.
     bool changed = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        const QString output = inPlace ? folder : environment.Path(QStringLiteral("out/"));
-        if (changed || QDir(output).entryList({QStringLiteral(".brevanto-work-*")}, QDir::Files | QDir::Hidden).isEmpty())
-            return;
+    const auto change = [&] {
         changed = true;
-        if (byRename) {
+        if (how == QStringLiteral("rename")) {
             const QString part = folder + QStringLiteral("song.mp3.part");
             QVERIFY(QFile::copy(newVersion, part));
             QCOMPARE(::rename(QFile::encodeName(part).constData(), QFile::encodeName(input).constData()), 0);
-        } else {
-            QFile file(input);
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(wanted);
+            return;
         }
-    });
-    watch.start(2);
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(input).constData(), &before), 0);
+        QFile file(input);
+        QVERIFY(file.open(how == QStringLiteral("copy") ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadWrite));
+        file.write(wanted);
+        file.close();
+        if (how == QStringLiteral("same size")) {
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(input).constData(), times, 0), 0);
+        }
+    };
+    // The moment sox has begun to write, or the last moment, the user saves a new version.
+    QTimer watch;
+    if (when == QStringLiteral("sox")) {
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const QString output = inPlace ? folder : environment.Path(QStringLiteral("out/"));
+            if (!changed && !QDir(output).entryList({QStringLiteral(".brevanto-work-*")}, QDir::Files | QDir::Hidden).isEmpty())
+                change();
+        });
+        watch.start(2);
+    } else {
+        SetReplaceMomentForTests([&](const QString&) { change(); });
+    }
 
     ListedControls controls;
     controls.bass = 25;
@@ -230,11 +260,12 @@ void EachFileOnceTest::aFileChangedDuringItsConversionIsLeftAsItIs()
     QDir().mkpath(controls.folder);
     controls.files = {input};
     const QStringList messages = RunBatch(controls);
+    SetReplaceMomentForTests({});
     QVERIFY(changed);
     QCOMPARE(messages, QStringList{QStringLiteral("0 of 1 file was converted.\n\n") + NotConvertedHeading
                                    + ListedFile(input, QStringLiteral("it changed while it was being converted; it was "
                                                                       "left as it is"))});
-    QCOMPARE(Contents(input), wanted);
+    QVERIFY(Contents(input) == wanted);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("song.mp3")});
     QCOMPARE(QDir(controls.folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
