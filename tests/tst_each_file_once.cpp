@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BatchFixture.h"
 #include "CliProcess.h"
+#include "SmallDisk.h"
 #include "TestEnvironment.h"
 #include "convert/ResultPromotion.h"
 
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <cstdio>
@@ -85,6 +87,9 @@ private slots:
     void aFileChangedDuringItsConversionIsLeftAsItIs_data();
     void aFileChangedDuringItsConversionIsLeftAsItIs();
     void aKilledBatchRunAgainConvertsEveryFileOnce();
+    void withoutARecordNoOriginalIsReplaced_data();
+    void withoutARecordNoOriginalIsReplaced();
+    void twoBatchesAtOnceConvertEachFileOnce();
 };
 
 void EachFileOnceTest::aResultLandsOnlyWhereItMay_data()
@@ -342,6 +347,96 @@ void EachFileOnceTest::aKilledBatchRunAgainConvertsEveryFileOnce()
     // The kills must have met finished files, or the test showed nothing.
     QVERIFY(skipped > 0);
     // A batch that ran to its end leaves no record behind.
+    QCOMPARE(QDir(environment.JournalFolder()).entryList({QStringLiteral("journal-*")}, QDir::Files), QStringList());
+}
+
+void EachFileOnceTest::withoutARecordNoOriginalIsReplaced_data()
+{
+    // What stands where the record is kept: a plain file, a full disk, a disk that is read-only.
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a file in the folder's place") << "file" << "a file stands in the folder's place";
+    QTest::newRow("a full disk") << "full" << "No space left on device";
+    QTest::newRow("a read-only disk") << "read-only" << "Read-only file system";
+}
+
+void EachFileOnceTest::withoutARecordNoOriginalIsReplaced()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, why);
+    TestEnvironment environment;
+    const QStringList songs = Tones(environment, {QStringLiteral("a.mp3"), QStringLiteral("b.mp3")});
+    const QString folder = environment.JournalFolder();
+    std::optional<SmallDisk> disk;
+    if (record == QStringLiteral("file")) {
+        WriteFile(folder, "not a folder");
+    } else {
+        disk.emplace(folder, 256);
+        if (!disk->mounted())
+            QSKIP("no tmpfs can be mounted here (the test needs root)");
+        if (record == QStringLiteral("full"))
+            FillDisk(folder);
+        else
+            QCOMPARE(RunTool(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), folder}), 0);
+    }
+    const QByteArray before = Contents(songs.at(0)) + Contents(songs.at(1));
+
+    const CliResult inPlace = RunCli(Settings + QStringList{"--in-place"} + songs, environment.Root());
+    QCOMPARE(inPlace.err, QStringLiteral("brevanto-cli: cannot keep the record of this batch in %1: %2; no file was "
+                                         "changed\n")
+                              .arg(folder, why));
+    QCOMPARE(inPlace.exitCode, 2);
+    QVERIFY(Contents(songs.at(0)) + Contents(songs.at(1)) == before);
+    QCOMPARE(QDir(environment.Path(QStringLiteral("in"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList({QStringLiteral("a.mp3"), QStringLiteral("b.mp3")}));
+
+    // Into another folder there is nothing to change twice.
+    const QString out = environment.Path(QStringLiteral("out/"));
+    QDir().mkpath(out);
+    const CliResult elsewhere = RunCli(Settings + QStringList{"--output", out} + songs, environment.Root());
+    QCOMPARE(elsewhere.exitCode, 0);
+    QCOMPARE(QDir(out).entryList(QDir::Files), QStringList({QStringLiteral("a.mp3"), QStringLiteral("b.mp3")}));
+}
+
+void EachFileOnceTest::twoBatchesAtOnceConvertEachFileOnce()
+{
+    TestEnvironment environment;
+    const QString originals = environment.Path(QStringLiteral("originals/"));
+    const QString work = environment.Path(QStringLiteral("work/"));
+    QStringList names;
+    QMap<QString, QByteArray> wanted;
+    for (int n = 0; n < 6; ++n) {
+        names.append(QStringLiteral("%1.mp3").arg(QChar(u'a' + n)));
+        MakeMp3(originals + names.last(), {QStringLiteral("4"), QStringLiteral("sine"), QString::number(300 + 100 * n)});
+        wanted.insert(names.last(), OneConversion(environment, originals + names.last()));
+    }
+    QStringList forwards, backwards;
+    for (const QString& name : names) {
+        forwards.append(work + name);
+        backwards.prepend(work + name);
+    }
+    constexpr int Rounds = 3;
+    for (int round = 0; round < Rounds; ++round) {
+        QDir(work).removeRecursively();
+        QDir().mkpath(work);
+        for (const QString& name : names)
+            QVERIFY(QFile::copy(originals + name, work + name));
+        QProcess first, second;
+        first.start(CliProgram(), Settings + QStringList{"--in-place"} + forwards);
+        second.start(CliProgram(), Settings + QStringList{"--in-place"} + backwards);
+        QVERIFY(first.waitForFinished(120000));
+        QVERIFY(second.waitForFinished(120000));
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(second.exitCode(), 0);
+        const QString out = QString::fromUtf8(first.readAllStandardOutput() + second.readAllStandardOutput());
+        // Each file was converted by one batch and left by the other, which says why.
+        QCOMPARE(out.count(QStringLiteral("(already converted with these settings by another batch that ran at the "
+                                          "same time)")),
+                 names.size());
+        for (const QString& name : names)
+            QVERIFY2(Contents(work + name) == wanted.value(name), qPrintable(name));
+        QCOMPARE(QDir(work).entryList(QDir::Files | QDir::Hidden), names);
+    }
     QCOMPARE(QDir(environment.JournalFolder()).entryList({QStringLiteral("journal-*")}, QDir::Files), QStringList());
 }
 
