@@ -3,10 +3,12 @@
 #include "convert/BatchJournal.h"
 #include "convert/RecordSeal.h"
 #include "platform/ContentHash.h"
+#include "platform/ProcessIdentity.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -39,6 +41,8 @@ private slots:
     void aClosedRecordCountsOnlyForTheBatchesBesideIt();
     void aBatchThatEndsForgetsWhatItMet();
     void aRecordThatCannotBeMadeSaysWhy();
+    void aRunIsMoreThanItsProcessNumber_data();
+    void aRunIsMoreThanItsProcessNumber();
 };
 
 void BatchJournalTest::aFileIsKnownByWhatItHolds_data()
@@ -200,6 +204,55 @@ void BatchJournalTest::aRecordThatCannotBeMadeSaysWhy()
     QCOMPARE(journal.Open(), QStringLiteral("a file stands in the folder's place"));
     QCOMPARE(journal.Record(environment.Path(QStringLiteral("song.mp3")), HashOf(Original), HashOf(Converted), Choices),
              QStringLiteral("the record of this batch could not be made"));
+}
+
+void BatchJournalTest::aRunIsMoreThanItsProcessNumber_data()
+{
+    // The writer of a record, as a process that runs now would be taken for it.
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<RecordedAs>("recorded");
+    QTest::newRow("the process that wrote it") << "same" << RecordedAs::RunningResult;
+    QTest::newRow("its number again, started later") << "later" << RecordedAs::InterruptedResult;
+    QTest::newRow("its number again, after a reboot") << "reboot" << RecordedAs::InterruptedResult;
+}
+
+void BatchJournalTest::aRunIsMoreThanItsProcessNumber()
+{
+    QFETCH(QString, writer);
+    QFETCH(RecordedAs, recorded);
+    TestEnvironment environment;
+    const QString folder = environment.JournalFolder();
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    QVERIFY(other.waitForStarted());
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(other.processId()));
+    QVERIFY(stat.open(QIODevice::ReadOnly));
+    const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+    RunIdentity run{other.processId(), fields.at(22 - 3).toULongLong(), OwnRun().bootId};
+    if (writer == QStringLiteral("later"))
+        run.startTicks -= 1;
+    else if (writer == QStringLiteral("reboot"))
+        run.bootId = QByteArray(run.bootId.size(), '0');
+    QVERIFY(!RunHasEnded(RunIdentity{other.processId(), fields.at(22 - 3).toULongLong(), OwnRun().bootId}));
+
+    const QString song = environment.Path(QStringLiteral("music/song.mp3"));
+    QVERIFY(QDir().mkpath(folder));
+    RecordSeal seal(folder);
+    QCOMPARE(seal.MakeKey(), QString());
+    const QString name = QStringLiteral("journal-%1-1.jsonl").arg(run.Text());
+    WriteFile(folder + u'/' + name,
+              seal.Sealed(name, {{QStringLiteral("started"), 1}})
+                  + seal.Sealed(name, {{QStringLiteral("path"), song},
+                                       {QStringLiteral("input"), QString::fromLatin1(HashOf(Original))},
+                                       {QStringLiteral("result"), QString::fromLatin1(HashOf(Converted))},
+                                       {QStringLiteral("bass"), Choices.bass},
+                                       {QStringLiteral("treble"), Choices.treble},
+                                       {QStringLiteral("bitrate"), Choices.bitrate}}));
+    BatchJournal next(folder);
+    QCOMPARE(next.Open(), QString());
+    QCOMPARE(next.Look(song, HashOf(Converted), Choices), recorded);
+    other.kill();
+    other.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(BatchJournalTest)
