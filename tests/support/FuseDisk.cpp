@@ -43,7 +43,7 @@ QString Program(const QString& name)
 }  // namespace
 
 FuseDisk::FuseDisk(Kind kind, const QString& folder, int megabytes)
-    : kind_(kind), folder_(QDir::cleanPath(folder)), image_(folder_ + QStringLiteral(".img"))
+    : kind_(kind), folder_(QDir::cleanPath(folder)), image_(imageFolder_.filePath(QStringLiteral("disk.img")))
 {
     const Tools tools = ToolsOf(kind);
     if (!QFile::exists(QStringLiteral("/dev/fuse"))) {
@@ -79,7 +79,6 @@ FuseDisk::~FuseDisk()
 {
     Unmount();
     Detach();
-    QFile::remove(image_);
 }
 
 bool FuseDisk::Replug()

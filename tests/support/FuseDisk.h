@@ -2,10 +2,11 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
 
-// A disk of the kind people carry music on: a file-system image of `megabytes`, attached to a
-// loop device and mounted through FUSE at `folder` (made when missing) for the object's
-// lifetime, then unmounted and detached. mounted() is false where this process cannot make
+// A disk of the kind people carry music on: a file-system image of `megabytes` (in the system's
+// temporary folder), attached to a loop device and mounted through FUSE at `folder` (made when
+// missing) for the object's lifetime, then unmounted and detached. mounted() is false where this process cannot make
 // one (no /dev/fuse, no loop device, a tool missing); Reason() then says why.
 class FuseDisk {
 public:
@@ -36,6 +37,7 @@ private:
 
     Kind kind_;
     QString folder_;
+    QTemporaryDir imageFolder_;  // away from `folder`'s own folder, which a test may list
     QString image_;
     QString device_;
     bool mounted_ = false;
