@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The names of one listed file's conversion, before anything is written.
 struct FilePlan {
     QString inputPath;
@@ -41,6 +43,7 @@ public:
 
 private:
     void ChooseResultName(FilePlan& plan);
+    std::function<bool(const QString&)> IsClaimed() const;
 
     const ConversionRequest& request_;
     BatchFiles files_;
