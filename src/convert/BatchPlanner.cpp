@@ -56,6 +56,7 @@ void BatchPlanner::ChooseResultName(FilePlan& plan)
             QStringLiteral("%1 is another file, so the result was saved as %2").arg(taken, plan.outputPath));
     }
     files_.Claim(plan.outputPath);
+    plan.replacesOlderFile = !plan.replacesInput && PathIsTaken(plan.outputPath);
 }
 
 std::function<bool(const QString&)> BatchPlanner::IsClaimed() const

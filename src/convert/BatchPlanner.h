@@ -22,6 +22,8 @@ struct FilePlan {
     QString outputPath;
     QString workingResult;  // where sox writes the result
     bool replacesInput = false;
+    // The output name holds an older file, not one of the batch's, which the result replaces.
+    bool replacesOlderFile = false;
     // What the user should know of the result once it is saved (another name took its place,
     // the input has other names that keep the original).
     QStringList problems;

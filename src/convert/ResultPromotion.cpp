@@ -109,12 +109,14 @@ QString SaveResult(const ConvertedFile& file, QStringList& problems, const Resul
                                            "it could not be recorded as done: %1")
                                 .arg(unrecorded));
     }
-    error = RenameOver(file.workingFile, target);
+    // Any other name was free when it was chosen: what stands there now is another's file.
+    error = file.replacesInput || file.replacesOlderFile ? RenameOver(file.workingFile, target)
+                                                         : RenameToNewName(file.workingFile, target);
     if (error.isEmpty()) {
         SyncRenameToDisk(target, problems);
         return {};
     }
-    if (file.replacesInput && RenameOver(file.workingFile, file.outputPath).isEmpty()) {
+    if (file.replacesInput && RenameToNewName(file.workingFile, file.outputPath).isEmpty()) {
         SyncRenameToDisk(file.outputPath, problems);
         problems.append(QStringLiteral("the original could not be replaced: %1; the result is kept as %2")
                             .arg(error, file.outputPath));

@@ -18,6 +18,7 @@ struct ConvertedFile {
     bool replacesInput = false;
     std::optional<FileIdentity> readVersion;  // the input as it was when its conversion started
     std::optional<TrackLoudness> loudness;    // the result's, measured when the input's tags give its own
+    bool replacesOlderFile = false;           // the output name held an older file when it was chosen
 };
 
 // Told the result's identity just before the result takes its input's name; returns what went
