@@ -3,17 +3,21 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 
-// Which folders of a batch find a name in any letter case. Each folder is asked once for the
-// batch, and only when two of the batch's names in it differ in letter case alone.
+// What a batch knows of its folders' names: which folders find a name in any letter case, and
+// which two folder paths that differ in letter case alone are one folder. Each question is
+// asked of the file system once for the batch, and only when two of the batch's names meet it.
 class CaseFoldingFolders {
 public:
-    // `folder` is a canonical folder path.
+    // The folders are canonical folder paths.
     bool FoldsCase(const QString& folder);
+    bool SameFolder(const QString& folder, const QString& other);
 
 private:
     QHash<QString, bool> folds_;
+    QHash<QPair<QString, QString>, bool> same_;
 };
 
 // Paths, where two are one name when they are spelt alike in one folder or, in a folder that
@@ -29,10 +33,11 @@ public:
 
 private:
     struct Name {
-        QString exact;  // the canonical folder and the name as spelt
-        QString path;   // as inserted
+        QString folder;  // canonical
+        QString name;    // as spelt
+        QString path;    // as inserted
     };
 
     CaseFoldingFolders& folders_;
-    QHash<QString, QList<Name>> names_;  // by canonical folder and case-folded name
+    QHash<QString, QList<Name>> names_;  // by folder and name, both case-folded
 };
