@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BatchFixture.h"
 #include "CliProcess.h"
+#include "ResultChecks.h"
 #include "SmallDisk.h"
 #include "TestEnvironment.h"
 #include "convert/ResultPromotion.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -24,58 +24,6 @@
 
 namespace {
 const QStringList Settings{"--bass", "5", "--treble", "-3"};
-
-// Carries out one line of a row's set-up in `root`: "mp3 PATH SECONDS HERTZ", "wav PATH
-// SECONDS", "flac PATH SECONDS", "link PATH TARGET" (a symbolic link), "hardlink PATH FILE" or
-// "folder PATH".
-void MakeEntry(const QString& root, const QString& line)
-{
-    const QStringList words = line.split(u' ');
-    const QString path = root + u'/' + words.at(1);
-    QDir().mkpath(QFileInfo(path).path());
-    const QString kind = words.at(0);
-    if (kind == QStringLiteral("folder")) {
-        QVERIFY(QDir().mkpath(path));
-    } else if (kind == QStringLiteral("mp3")) {
-        MakeMp3(path, {words.at(2), QStringLiteral("sine"), words.at(3)});
-    } else if (kind == QStringLiteral("wav") || kind == QStringLiteral("flac")) {
-        QCOMPARE(RunTool(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
-                                                 QStringLiteral("-c"), QStringLiteral("2"), path, QStringLiteral("synth"),
-                                                 words.at(2), QStringLiteral("sine"), QStringLiteral("300")}),
-                 0);
-    } else if (kind == QStringLiteral("link")) {
-        QVERIFY(QFile::link(words.at(2), path));
-    } else {
-        QCOMPARE(::link(QFile::encodeName(root + u'/' + words.at(2)).constData(), QFile::encodeName(path).constData()), 0);
-    }
-}
-
-// Every file below `folder` with its bytes, by path inside it; links by where they point.
-QMap<QString, QByteArray> Tree(const QString& folder)
-{
-    QMap<QString, QByteArray> tree;
-    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        const QFileInfo info(path);
-        tree.insert(QDir(folder).relativeFilePath(path),
-                    info.isSymLink() ? QByteArray("link to ") + QFile::encodeName(info.symLinkTarget()) : Contents(path));
-    }
-    return tree;
-}
-
-// The bytes of one conversion of `original` with the test's settings, by brevanto-cli into a
-// folder of its own.
-QByteArray OneConversion(const TestEnvironment& environment, const QString& original)
-{
-    static int count = 0;
-    const QString folder = environment.Path(QStringLiteral("reference/%1/").arg(++count));
-    QDir().mkpath(folder);
-    const CliResult result = RunCli(Settings + QStringList{"--output", folder, original}, environment.Root());
-    if (result.exitCode != 0)
-        qWarning("%s", qPrintable(result.out + result.err));
-    return Contents(folder + QFileInfo(original).completeBaseName() + QStringLiteral(".mp3"));
-}
 }  // namespace
 
 class EachFileOnceTest : public QObject {
@@ -162,31 +110,7 @@ void EachFileOnceTest::aResultLandsOnlyWhereItMay()
     TestEnvironment environment;
     const QString root = environment.Path(QStringLiteral("files"));
     QDir().mkpath(root);
-    for (const QString& line : setup)
-        MakeEntry(root, line);
-    const QMap<QString, QByteArray> before = Tree(root);
-    const QString pristine = environment.Path(QStringLiteral("pristine"));
-    QDir().mkpath(pristine);
-    QMap<QString, QByteArray> wanted;
-    for (const QString& line : expected) {
-        const QStringList words = line.split(u' ');
-        if (words.size() == 1) {
-            wanted.insert(words.at(0), before.value(words.at(0)));
-            continue;
-        }
-        const QString copy = pristine + u'/' + QString::number(wanted.size()) + u'/' + QFileInfo(words.at(1)).fileName();
-        QDir().mkpath(QFileInfo(copy).path());
-        QVERIFY(QFile::copy(root + u'/' + words.at(1), copy));
-        wanted.insert(words.at(0), OneConversion(environment, copy));
-    }
-
-    const CliResult result = RunCli(Settings + arguments, root);
-    QCOMPARE(result.out, QString(summary).replace(QStringLiteral("ROOT"), root));
-    QCOMPARE(result.exitCode, 0);
-    const QMap<QString, QByteArray> after = Tree(root);
-    QCOMPARE(after.keys(), wanted.keys());
-    for (auto file = wanted.cbegin(); file != wanted.cend(); ++file)
-        QVERIFY2(after.value(file.key()) == file.value(), qPrintable(file.key()));
+    CheckResults(environment, root, setup, Settings, arguments, expected, summary);
 }
 
 void EachFileOnceTest::aFileChangedDuringItsConversionIsLeftAsItIs_data()
@@ -284,7 +208,7 @@ void EachFileOnceTest::aKilledBatchRunAgainConvertsEveryFileOnce()
     QMap<QString, QByteArray> wanted;
     for (int n = 0; n < names.size(); ++n) {
         MakeMp3(originals + names.at(n), {QStringLiteral("6"), QStringLiteral("sine"), QString::number(300 + 100 * n)});
-        wanted.insert(names.at(n), OneConversion(environment, originals + names.at(n)));
+        wanted.insert(names.at(n), OneConversion(environment, originals + names.at(n), Settings));
     }
     const auto restore = [&] {
         QDir(work).removeRecursively();
@@ -408,7 +332,7 @@ void EachFileOnceTest::twoBatchesAtOnceConvertEachFileOnce()
     for (int n = 0; n < 6; ++n) {
         names.append(QStringLiteral("%1.mp3").arg(QChar(u'a' + n)));
         MakeMp3(originals + names.last(), {QStringLiteral("4"), QStringLiteral("sine"), QString::number(300 + 100 * n)});
-        wanted.insert(names.last(), OneConversion(environment, originals + names.last()));
+        wanted.insert(names.last(), OneConversion(environment, originals + names.last(), Settings));
     }
     QStringList forwards, backwards;
     for (const QString& name : names) {

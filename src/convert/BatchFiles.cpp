@@ -11,6 +11,11 @@ void BatchFiles::AddInput(int index, const QString& path)
     const auto first = firstEntry_.constFind(key);
     if (first == firstEntry_.cend() || first->first > index)
         firstEntry_.insert(key, {index, path});
+    const QString earlier = inputNames_.Find(path);
+    if (earlier.isEmpty())
+        inputNames_.Insert(path);
+    else
+        earlierByName_.insert(index, earlier);
 }
 
 QString BatchFiles::EarlierEntryOfSameFile(int index) const
@@ -19,11 +24,11 @@ QString BatchFiles::EarlierEntryOfSameFile(int index) const
     if (key == keyOfEntry_.cend())
         return {};
     const QPair<int, QString> first = firstEntry_.value(*key);
-    return first.first < index ? first.second : QString();
+    return first.first < index ? first.second : earlierByName_.value(index);
 }
 
 bool BatchFiles::IsInput(const QString& path) const
 {
     const std::optional<FileIdentity> identity = IdentityOf(path);
-    return identity && firstEntry_.contains({identity->device, identity->inode});
+    return identity && (firstEntry_.contains({identity->device, identity->inode}) || inputNames_.Contains(path));
 }

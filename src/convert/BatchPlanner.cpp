@@ -39,23 +39,29 @@ void BatchPlanner::ChooseResultName(FilePlan& plan)
         plan.sourcePath = QFileInfo(plan.inputPath).canonicalFilePath();
         plan.resultFolder = FolderOfPath(plan.sourcePath) + u'/';
         files_.Claim(plan.sourcePath);
-        plan.outputPath = FreeNumberedOutputPath(plan.resultFolder, plan.sourcePath, files_.Claimed());
+        plan.outputPath = FreeNumberedOutputPath(plan.resultFolder, plan.sourcePath, IsClaimed());
         const std::optional<FileIdentity> read = IdentityOf(plan.inputPath);
         if (read && read->links == 2)
             plan.problems.append(QStringLiteral("it has another name (a hard link), which keeps the original"));
         else if (read && read->links > 2)
             plan.problems.append(
                 QStringLiteral("it has %1 other names (hard links), which keep the original").arg(read->links - 1));
-    } else if (files_.Claimed().contains(plan.outputPath)
+    } else if (files_.IsClaimed(plan.outputPath)
                || (request_.inPlace ? PathIsTaken(plan.outputPath) : files_.IsInput(plan.outputPath))) {
         // Beside the original a result replaces nothing but its own input; in a chosen folder
         // it replaces an older file, but never another input or result of this batch.
         const QString taken = plan.outputPath;
-        plan.outputPath = FreeNumberedOutputPath(plan.resultFolder, plan.inputPath, files_.Claimed());
+        plan.outputPath = FreeNumberedOutputPath(plan.resultFolder, plan.inputPath, IsClaimed());
         plan.problems.append(
             QStringLiteral("%1 is another file, so the result was saved as %2").arg(taken, plan.outputPath));
     }
     files_.Claim(plan.outputPath);
+    plan.replacesOlderFile = !plan.replacesInput && PathIsTaken(plan.outputPath);
+}
+
+std::function<bool(const QString&)> BatchPlanner::IsClaimed() const
+{
+    return [this](const QString& path) { return files_.IsClaimed(path); };
 }
 
 QStringList SoxRunArguments(const FilePlan& plan, const ConversionRequest& request, const QString& bitRate,

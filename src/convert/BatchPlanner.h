@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The names of one listed file's conversion, before anything is written.
 struct FilePlan {
     QString inputPath;
@@ -20,6 +22,8 @@ struct FilePlan {
     QString outputPath;
     QString workingResult;  // where sox writes the result
     bool replacesInput = false;
+    // The output name holds an older file, not one of the batch's, which the result replaces.
+    bool replacesOlderFile = false;
     // What the user should know of the result once it is saved (another name took its place,
     // the input has other names that keep the original).
     QStringList problems;
@@ -41,6 +45,7 @@ public:
 
 private:
     void ChooseResultName(FilePlan& plan);
+    std::function<bool(const QString&)> IsClaimed() const;
 
     const ConversionRequest& request_;
     BatchFiles files_;

@@ -314,7 +314,7 @@ void FileConversion::SaveResult()
                 return batch_.journal.Record(plan_.sourcePath, readContent_, result, choices_);
             };
             failure_ = PromoteResult({plan_.sourcePath, plan_.workingResult, plan_.outputPath, plan_.replacesInput,
-                                      readVersion_, readContent_, loudness_},
+                                      readVersion_, readContent_, loudness_, plan_.replacesOlderFile},
                                      *problems, record);
         },
         [this, problems](std::exception_ptr error) {

@@ -48,11 +48,12 @@ bool PathIsTaken(const QString& path)
     return lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
-QString FreeNumberedOutputPath(const QString& resultFolder, const QString& inputPath, const QSet<QString>& claimed)
+QString FreeNumberedOutputPath(const QString& resultFolder, const QString& inputPath,
+                               const std::function<bool(const QString&)>& claimed)
 {
     for (int number = 1;; ++number) {
         const QString candidate = OutputPath(resultFolder, inputPath, QString::number(number));
-        if (!PathIsTaken(candidate) && !claimed.contains(candidate))
+        if (!PathIsTaken(candidate) && !claimed(candidate))
             return candidate;
     }
 }

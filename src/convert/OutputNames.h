@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // Where one input's result goes: the output folder text, or the input's folder followed by
 // "/", joined by plain concatenation.
@@ -25,6 +26,6 @@ bool OutputNamesTheInput(const QString& outputPath, const QString& inputPath);
 bool PathIsTaken(const QString& path);
 
 // The first numbered output name (song1.mp3, song2.mp3, ...) that nothing stands at and that
-// is not among the names `claimed` by other results.
+// is not `claimed` by another result.
 QString FreeNumberedOutputPath(const QString& resultFolder, const QString& inputPath,
-                               const QSet<QString>& claimed = {});
+                               const std::function<bool(const QString&)>& claimed);

@@ -154,7 +154,8 @@ QString SaveResult(const ConvertedFile& file, QStringList& problems, const Resul
     if (!InputIsAsRead(file))
         return InputChangedReason;
     if (!file.replacesInput) {
-        error = RenameOver(file.workingFile, target);
+        // Any other name was free when it was chosen: what stands there now is another's file.
+        error = file.replacesOlderFile ? RenameOver(file.workingFile, target) : RenameToNewName(file.workingFile, target);
         if (!error.isEmpty())
             return NotSavedAs(target, error);
         SyncRenameToDisk(target, problems);
@@ -178,7 +179,7 @@ QString SaveResult(const ConvertedFile& file, QStringList& problems, const Resul
     }
     if (error == InputChangedReason)
         return error;
-    if (RenameOver(file.workingFile, file.outputPath).isEmpty()) {
+    if (RenameToNewName(file.workingFile, file.outputPath).isEmpty()) {
         SyncRenameToDisk(file.outputPath, problems);
         problems.append(QStringLiteral("the original could not be replaced: %1; the result is kept as %2")
                             .arg(error, file.outputPath));

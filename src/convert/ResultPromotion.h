@@ -19,6 +19,7 @@ struct ConvertedFile {
     std::optional<FileIdentity> readVersion;  // the input as it was when its conversion started
     QByteArray readContent;                   // the content hash of that input, when it replaces it
     std::optional<TrackLoudness> loudness;    // the result's, measured when the input's tags give its own
+    bool replacesOlderFile = false;           // the output name held an older file when it was chosen
 };
 
 // Told the result's content hash just before the result takes its input's name; returns what

@@ -23,6 +23,11 @@ QString WorkingNames::Next(const QString& folder, const QString& extension)
     }
 }
 
+QString CaseProbeName()
+{
+    return Prefix + QString::number(OwnProcessId()) + QStringLiteral("-0.case");
+}
+
 void RemoveAbandonedWorkingFiles(const QString& folder)
 {
     static const QRegularExpression workingName(QRegularExpression::anchoredPattern(

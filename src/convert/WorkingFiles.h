@@ -17,5 +17,10 @@ private:
     int lastNumber_ = 0;
 };
 
+// The hidden name under which a batch asks a folder whether it folds case: a working name
+// of this process that WorkingNames never gives, so that a probe a killed batch left behind is
+// removed like its other working files.
+QString CaseProbeName();
+
 // Removes the working files in `folder` that programs no longer running left behind.
 void RemoveAbandonedWorkingFiles(const QString& folder);

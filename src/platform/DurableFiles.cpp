@@ -54,6 +54,28 @@ Exchange ExchangeFiles(const QString& first, const QString& second, QString* err
     return code == EINVAL || code == ENOSYS || code == EOPNOTSUPP ? Exchange::Unsupported : Exchange::Failed;
 }
 
+QString RenameToNewName(const QString& source, const QString& target)
+{
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(target);
+    if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return {};
+    // The system refuses a name that stands before it asks the file system; many FUSE file
+    // systems (NTFS, exFAT) then refuse the rename itself, so the name was free a moment ago.
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return qt_error_string(errno);
+    // Where a file may have two names, a second one, made only where none stands, then the
+    // first removed, keeps another program from saving there in between.
+    if (link(from.constData(), to.constData()) == 0) {
+        unlink(from.constData());
+        return {};
+    }
+    if (errno == EEXIST)
+        return qt_error_string(EEXIST);
+    // exFAT and FAT have no second names: the rename follows the look-up at once.
+    return RenameOver(source, target);
+}
+
 bool DiskIsFull(const QString& folder)
 {
     struct statvfs disk {};

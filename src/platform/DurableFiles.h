@@ -23,6 +23,10 @@ QString RenameOver(const QString& source, const QString& target);
 enum class Exchange { Done, Unsupported, Failed };
 Exchange ExchangeFiles(const QString& first, const QString& second, QString* error);
 
+// Moves `source` to `target` in one step only when nothing stands at `target` (in any letter
+// case, where its folder folds case); never replaces what does, whatever the file system.
+QString RenameToNewName(const QString& source, const QString& target);
+
 // True when the disk that holds `folder` has (next to) no room left for a result.
 bool DiskIsFull(const QString& folder);
 
