@@ -3,18 +3,25 @@
 
 #include "convert/WorkingFiles.h"
 #include "platform/CaseFolding.h"
+#include "platform/NativeNames.h"
 #include "platform/PathUtils.h"
 
 #include <QDir>
 
+#include <cstdlib>
+
 namespace {
 // The folder of `path` as one text however it was written (".", "..", links, doubled
-// separators); a folder not made yet as the path's clean absolute form.
+// separators), read by its exact bytes; a folder not made yet as the path's clean absolute form.
 QString CanonicalFolder(const QString& path)
 {
-    const QDir folder(FolderOfPath(path));
-    const QString canonical = folder.canonicalPath();
-    return canonical.isEmpty() ? QDir::cleanPath(folder.absolutePath()) : canonical;
+    const QString folder = FolderOfPath(path);
+    char* const resolved = realpath(EncodeNativeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(), nullptr);
+    if (!resolved)
+        return QDir::cleanPath(QDir(folder).absolutePath());
+    const QString canonical = DecodeNativeName(resolved);
+    std::free(resolved);
+    return canonical;
 }
 
 QString FoldedKey(const QString& folder, const QString& name)

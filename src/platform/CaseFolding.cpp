@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/CaseFolding.h"
 
-#include <QFile>
+#include "platform/NativeNames.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,7 +24,7 @@ QString InFolder(const QString& folder, const QString& name)
 bool Exists(const QString& path)
 {
     struct stat status {};
-    return lstat(QFile::encodeName(path).constData(), &status) == 0;
+    return lstat(EncodeNativeName(path).constData(), &status) == 0;
 }
 
 // Whether the file made at `probe` is found at `lookup`.
@@ -34,12 +34,12 @@ std::optional<bool> ProbeFoundAt(const QString& probe, const QString& lookup)
     if (Exists(lookup))
         return std::nullopt;
     const int descriptor =
-        open(QFile::encodeName(probe).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        open(EncodeNativeName(probe).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return std::nullopt;
     close(descriptor);
     const bool found = Exists(lookup);
-    unlink(QFile::encodeName(probe).constData());
+    unlink(EncodeNativeName(probe).constData());
     return found;
 }
 }  // namespace
