@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BatchFixture.h"
 #include "CliProcess.h"
+#include "FuseDisk.h"
 #include "ResultChecks.h"
 #include "SmallDisk.h"
 #include "TestEnvironment.h"
@@ -22,6 +23,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+Q_DECLARE_METATYPE(FuseDisk::Kind)
+
 namespace {
 const QStringList Settings{"--bass", "5", "--treble", "-3"};
 }  // namespace
@@ -38,6 +41,8 @@ private slots:
     void withoutARecordNoOriginalIsReplaced_data();
     void withoutARecordNoOriginalIsReplaced();
     void twoBatchesAtOnceConvertEachFileOnce();
+    void aBatchKilledOnAStickConvertsEveryFileOnceAfterAReplug_data();
+    void aBatchKilledOnAStickConvertsEveryFileOnceAfterAReplug();
 };
 
 void EachFileOnceTest::aResultLandsOnlyWhereItMay_data()
@@ -362,6 +367,62 @@ void EachFileOnceTest::twoBatchesAtOnceConvertEachFileOnce()
         QCOMPARE(QDir(work).entryList(QDir::Files | QDir::Hidden), names);
     }
     QCOMPARE(QDir(environment.JournalFolder()).entryList({QStringLiteral("journal-*")}, QDir::Files), QStringList());
+}
+
+void EachFileOnceTest::aBatchKilledOnAStickConvertsEveryFileOnceAfterAReplug_data()
+{
+    QTest::addColumn<FuseDisk::Kind>("kind");
+    QTest::newRow("exFAT") << FuseDisk::Kind::ExFat;
+    QTest::newRow("NTFS") << FuseDisk::Kind::Ntfs;
+}
+
+void EachFileOnceTest::aBatchKilledOnAStickConvertsEveryFileOnceAfterAReplug()
+{
+    QFETCH(FuseDisk::Kind, kind);
+    TestEnvironment environment;
+    FuseDisk stick(kind, environment.Path(QStringLiteral("stick")), 64);
+    if (!stick.mounted())
+        QSKIP(qPrintable(QStringLiteral("no stick to test on: ") + stick.Reason()));
+    const QString originals = environment.Path(QStringLiteral("originals/"));
+    const QString work = stick.Folder() + QStringLiteral("/music/");
+    QStringList names;
+    QMap<QString, QByteArray> wanted;
+    for (int n = 0; n < 6; ++n) {
+        names.append(QStringLiteral("%1.mp3").arg(QChar(u'a' + n)));
+        MakeMp3(originals + names.last(), {QStringLiteral("5"), QStringLiteral("sine"), QString::number(300 + 100 * n)});
+        wanted.insert(names.last(), OneConversion(environment, originals + names.last(), Settings));
+    }
+    const auto convertedOnce = [&] {
+        int once = 0;
+        for (const QString& name : names)
+            once += Contents(work + name) == wanted.value(name);
+        return once;
+    };
+    const QStringList arguments = Settings + QStringList{"--in-place", "--jobs", "2", work};
+    // Three rounds, each killed later than the one before: after one, two and three files.
+    for (int finished = 1; finished <= 3; ++finished) {
+        QDir(work).removeRecursively();
+        QVERIFY(QDir().mkpath(work));
+        for (const QString& name : names)
+            QVERIFY(QFile::copy(originals + name, work + name));
+        QProcess batch;
+        batch.start(CliProgram(), arguments);
+        QVERIFY(batch.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(convertedOnce() >= finished, 120000);
+        ::kill(pid_t(batch.processId()), SIGKILL);
+        QVERIFY(batch.waitForFinished());
+        const int done = convertedOnce();
+        // Pulled out and plugged in again: every file has a new inode number.
+        QVERIFY2(stick.Replug(), qPrintable(stick.Reason()));
+
+        const CliResult again = RunCli(arguments, environment.Root());
+        QCOMPARE(again.exitCode, 0);
+        QCOMPARE(int(again.out.count(QStringLiteral("(already converted with these settings by a batch that was "
+                                                    "interrupted)"))),
+                 done);
+        QCOMPARE(convertedOnce(), names.size());
+        QCOMPARE(QDir(work).entryList(QDir::Files | QDir::Hidden), names);
+    }
 }
 
 QTEST_GUILESS_MAIN(EachFileOnceTest)
