@@ -6,6 +6,7 @@
 #include "SmallDisk.h"
 #include "TestEnvironment.h"
 #include "convert/ResultPromotion.h"
+#include "platform/ContentHash.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -41,6 +42,7 @@ private slots:
     void withoutARecordNoOriginalIsReplaced_data();
     void withoutARecordNoOriginalIsReplaced();
     void twoBatchesAtOnceConvertEachFileOnce();
+    void aForgedRecordLineIsToldAndNotBelieved();
     void aBatchKilledOnAStickConvertsEveryFileOnceAfterAReplug_data();
     void aBatchKilledOnAStickConvertsEveryFileOnceAfterAReplug();
 };
@@ -325,6 +327,29 @@ void EachFileOnceTest::withoutARecordNoOriginalIsReplaced()
     const CliResult elsewhere = RunCli(Settings + QStringList{"--output", out} + songs, environment.Root());
     QCOMPARE(elsewhere.exitCode, 0);
     QCOMPARE(QDir(out).entryList(QDir::Files), QStringList({QStringLiteral("a.mp3"), QStringLiteral("b.mp3")}));
+}
+
+void EachFileOnceTest::aForgedRecordLineIsToldAndNotBelieved()
+{
+    TestEnvironment environment;
+    const QString song = Tones(environment, {QStringLiteral("song.mp3")}).constFirst();
+    const QByteArray original = Contents(song);
+    const QString folder = environment.JournalFolder();
+    // A line that says the original is already a result, in a record of a program that ended.
+    const QString record = folder + QStringLiteral("/journal-1.1.0-1.jsonl");
+    const QString hash = QString::fromLatin1(*ContentHashOf(song));
+    WriteFile(record, QStringLiteral("{\"path\":\"%1\",\"input\":\"%2\",\"result\":\"%3\",\"bass\":5,\"treble\":-3,"
+                                     "\"bitrate\":\"Same bit rate as input file\",\"seal\":\"%4\"}\n")
+                          .arg(song, QString(64, u'0'), hash, QString(64, u'f'))
+                          .toUtf8());
+
+    const CliResult result = RunCli(Settings + QStringList{"--in-place", song}, environment.Root());
+    QCOMPARE(result.err, QStringLiteral("[1/1] song.mp3\nbrevanto-cli: line 1 of %1 is damaged or was not written by "
+                                        "Brevanto; it was ignored\n")
+                             .arg(record));
+    QCOMPARE(result.out, QStringLiteral("Converted: 1 of 1, failed: 0, with problems: 0\n"));
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(Contents(song) != original);
 }
 
 void EachFileOnceTest::twoBatchesAtOnceConvertEachFileOnce()

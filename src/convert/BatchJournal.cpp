@@ -57,8 +57,9 @@ std::optional<RunIdentity> WriterOf(const QString& name)
 
 bool IsContentHash(const QByteArray& text)
 {
-    return text.size() == HashLength
-           && std::all_of(text.cbegin(), text.cend(), [](char c) { return std::isxdigit(uchar(c)) && !std::isupper(uchar(c)); });
+    return text.size() == HashLength && std::all_of(text.cbegin(), text.cend(), [](char c) {
+               return std::isxdigit(uchar(c)) && !std::isupper(uchar(c));
+           });
 }
 
 qint64 Now()

@@ -130,9 +130,11 @@ void FileConversion::CheckRecord()
             case RecordedAs::InterruptedResult:
                 return Skip(QStringLiteral("already converted with these settings by a batch that was interrupted"));
             case RecordedAs::RunningResult:
-                return Skip(QStringLiteral("already converted with these settings by another batch that ran at the same time"));
+                return Skip(
+                    QStringLiteral("already converted with these settings by another batch that ran at the same time"));
             case RecordedAs::ChangedSince:
-                failure_ = QStringLiteral("it changed since a batch with these settings converted it; it was left as it is");
+                failure_ =
+                    QStringLiteral("it changed since a batch with these settings converted it; it was left as it is");
                 return Finish();
             case RecordedAs::Input:
             case RecordedAs::Nothing:
