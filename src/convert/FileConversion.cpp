@@ -17,6 +17,7 @@
 #include "platform/DurableFiles.h"
 #include "platform/PathUtils.h"
 #include "platform/PrivateTempFolder.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -75,6 +76,8 @@ void FileConversion::Start()
     plan_.inputPath = input;
     plan_.sourcePath = input;
     failure_ = UnnamableInputReason(input);
+    if (failure_.isEmpty())
+        failure_ = NotRegularFileReason(input);
     if (!failure_.isEmpty())
         return Finish();
     readVersion_ = IdentityOf(input);
