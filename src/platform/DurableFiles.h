@@ -18,6 +18,16 @@ QString SyncFolderToDisk(const QString& folder);
 // Moves `source` onto `target` in one step, replacing what stands there.
 QString RenameOver(const QString& source, const QString& target);
 
+// Whether more can be written in a folder, and if not, why.
+enum class FolderRoom {
+    Enough,
+    NoSpace,  // (next to) no room left for a result on its disk
+    NoInodes,  // its file system can hold no more files, whatever room is left
+    NotWritable,  // a read-only file system, or a folder this user may not write
+};
+// How things stand in `folder`; Enough when that cannot be told.
+FolderRoom RoomInFolder(const QString& folder);
+
 // True when the disk that holds `folder` has (next to) no room left for a result.
 bool DiskIsFull(const QString& folder);
 
