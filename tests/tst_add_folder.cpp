@@ -31,6 +31,7 @@ private slots:
     void walkSkipsUnsafeFoldersAndEverythingBelow();
     void unreadableFolderIsDroppedSilently();
     void linkLoopEnds();
+    void linksIntoTheKernelsFileSystemsAreNotWalked();
     void walkOfALargeTree();
 };
 
@@ -270,6 +271,22 @@ void AddFolderTest::linkLoopEnds()
     QCOMPARE(Relative(root, folders), (QStringList{QString(), "elsewhere/", "sub/"}));
     QCOMPARE(Relative(root, FilesOfFolders(folders, QStringLiteral("*.mp3"))),
              (QStringList{"a.mp3", "elsewhere/c.mp3", "sub/b.mp3"}));
+}
+
+// /proc and /sys hold no music, and through /proc/self/root every folder there is.
+void AddFolderTest::linksIntoTheKernelsFileSystemsAreNotWalked()
+{
+    TestEnvironment environment;
+    const QString root = environment.Path(QStringLiteral("music"));
+    MakeFile(root + QStringLiteral("/a.mp3"));
+    MakeLink(QStringLiteral("/proc/self"), root + QStringLiteral("/process"));
+    MakeLink(QStringLiteral("/sys/kernel"), root + QStringLiteral("/kernel"));
+    ScriptedDialogs dialogs;
+
+    const QStringList folders = Walk(root, dialogs);
+
+    QCOMPARE(Relative(root, folders), QStringList{QString()});
+    QCOMPARE(Relative(root, FilesOfFolders(folders, QStringLiteral("*.*"))), QStringList{"a.mp3"});
 }
 
 void AddFolderTest::walkOfALargeTree()

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BatchFixture.h"
+#include "CliProcess.h"
 #include "SmallDisk.h"
 #include "TestEnvironment.h"
+#include "convert/ToolDeployment.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +53,7 @@ private slots:
     void aLongFileNeedsRoomForItsResultAndOneCopyOfItsAudio();
     void aFullTemporaryFolderFailsTheFileAndSaysSo_data();
     void aFullTemporaryFolderFailsTheFileAndSaysSo();
+    void aTemporaryFolderWithoutFreeInodesIsNamed();
 };
 
 void BatchSpaceTest::aLongFileNeedsRoomForItsResultAndOneCopyOfItsAudio()
@@ -82,29 +85,51 @@ void BatchSpaceTest::aLongFileNeedsRoomForItsResultAndOneCopyOfItsAudio()
 void BatchSpaceTest::aFullTemporaryFolderFailsTheFileAndSaysSo_data()
 {
     QTest::addColumn<QString>("bitrate");
-    QTest::addColumn<bool>("filled");  // else the folder has room for a little, not for sox's copy of the audio
+    // What runs out once the tools are staged: "space", "inodes", "writes" (read-only from then
+    // on), or nothing, so that there is room for a little, not for sox's copy of the audio.
+    QTest::addColumn<QString>("exhausted");
     QTest::addColumn<QString>("where");  // the folder the reason names, inside the private folder
+    QTest::addColumn<QString>("reason");  // %1 the folder
+    const QString same = QStringLiteral("Same bit rate as input file");
+    const QString fixed = QStringLiteral("128 kbps");
+    const QString noRoom = QStringLiteral("the temporary folder is full: no room is left in %1 (TEMP or TMPDIR moves it)");
+    const QString noInodes = QStringLiteral("the temporary folder is full: no more files can be made in %1, as its file "
+                                            "system has no free inodes (TEMP or TMPDIR moves it)");
     // The input's own rate, which the probe reads: a probe that could not write its output must
     // not lower a 320 kbps song to the default 128.
-    QTest::newRow("the bit-rate probe's output") << "Same bit rate as input file" << true << "/run-PID";
-    QTest::newRow("sox's copy of the audio") << "128 kbps" << false << "";
+    QTest::newRow("the bit-rate probe's output") << same << "space" << "/run-PID" << noRoom;
+    QTest::newRow("sox's copy of the audio") << fixed << "" << "" << noRoom;
+    QTest::newRow("the bit-rate probe's output, no inodes") << same << "inodes" << "/run-PID" << noInodes;
+    QTest::newRow("sox's copy of the audio, no inodes") << fixed << "inodes" << "" << noInodes;
+    QTest::newRow("the bit-rate probe's output, read-only")
+        << same << "writes" << "/run-PID"
+        << "the temporary folder cannot be written: %1 is read-only or not yours to write (TEMP or TMPDIR moves it)";
 }
 
 void BatchSpaceTest::aFullTemporaryFolderFailsTheFileAndSaysSo()
 {
     QFETCH(QString, bitrate);
-    QFETCH(bool, filled);
+    QFETCH(QString, exhausted);
     QFETCH(QString, where);
+    QFETCH(QString, reason);
     TestEnvironment environment;
     const QString folder = environment.Path(QStringLiteral("music/"));
     const QString input = folder + QStringLiteral("song.mp3");
     MakeMp3(input, {QStringLiteral("30"), QStringLiteral("pinknoise")}, 320);
     const QByteArray original = Contents(input);
-    const SmallDisk tempDisk(environment.Temp(), 1024);
+    const SmallDisk tempDisk(environment.Temp(), 1024, 64);
     if (!tempDisk.mounted())
         QSKIP("this process may not mount a tmpfs");
-    if (filled)
+    // The batch finds them staged, as a batch after the first does.
+    QCOMPARE(DeployTools(), QString());
+    if (exhausted == QStringLiteral("space"))
         FillDisk(environment.Temp());
+    else if (exhausted == QStringLiteral("inodes"))
+        UseAllInodes(environment.Temp());
+    else if (exhausted == QStringLiteral("writes"))
+        QCOMPARE(RunTool(QStringLiteral("mount"),
+                         {QStringLiteral("-o"), QStringLiteral("remount,ro"), environment.Temp()}),
+                 0);
 
     ListedControls controls;
     controls.bass = 5;
@@ -113,12 +138,31 @@ void BatchSpaceTest::aFullTemporaryFolderFailsTheFileAndSaysSo()
     controls.files = {input};
     const QString named = TestEnvironment::PrivateFolderIn(environment.Temp())
                           + QString(where).replace(QStringLiteral("PID"), QString::number(getpid()));
-    QCOMPARE(RunBatch(controls),
-             QStringList{NotConverted
-                         + ListedFile(input, QStringLiteral("the temporary folder is full: no room is left in ") + named
-                                                 + QStringLiteral(" (TEMP or TMPDIR moves it)"))});
+    QCOMPARE(RunBatch(controls), QStringList{NotConverted + ListedFile(input, reason.arg(named))});
     QCOMPARE(Contents(input), original);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("song.mp3")});
+}
+
+void BatchSpaceTest::aTemporaryFolderWithoutFreeInodesIsNamed()
+{
+    TestEnvironment environment;
+    const QString input = environment.Path(QStringLiteral("in/song.mp3"));
+    MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")});
+    const QString out = environment.Path(QStringLiteral("out"));
+    QDir().mkpath(out);
+    const SmallDisk tempDisk(environment.Temp(), 1024, 8);
+    if (!tempDisk.mounted())
+        QSKIP("this process may not mount a tmpfs");
+    UseAllInodes(environment.Temp());
+
+    const CliResult result = RunCli({QStringLiteral("--bass"), QStringLiteral("3"), QStringLiteral("--output"), out, input},
+                                    environment.Root());
+    QCOMPARE(result.err, QStringLiteral("brevanto-cli: The folder %1 cannot hold the program's working files: no more "
+                                        "files can be made there, as its file system has no free inodes. Set TEMP to a "
+                                        "folder of your own that you can write to.\n")
+                             .arg(TestEnvironment::PrivateFolderIn(environment.Temp())));
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(BatchSpaceTest)

@@ -9,13 +9,16 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -53,6 +56,7 @@ private slots:
     void withoutAWindowOnTheBusItOpensItsOwn_data();
     void withoutAWindowOnTheBusItOpensItsOwn();
     void aLockedListRefusesTheFiles();
+    void whatIsNotAFileOfTheUsersIsNotTaken();
 };
 
 // Each test starts with no window on the bus.
@@ -107,12 +111,15 @@ void WindowBusTest::filesGoToTheOpenWindow()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     // Qt's own removal of the test's folder cannot reach names that are not UTF-8.
-    for (const QByteArray& file : files)
-        unlink((root + file).constData());
+    const auto removeFiles = qScopeGuard([&] {
+        for (const QByteArray& file : files)
+            unlink((root + file).constData());
+    });
     QStringList expected = before;
     for (const QByteArray& file : listed)
         expected.append(DecodeNativeName(root + file));
-    QCOMPARE(window.ListTexts(), expected);
+    // The window answers first and adds the files afterwards.
+    QTRY_COMPARE_WITH_TIMEOUT(window.ListTexts(), expected, ProgramLimit);
 }
 
 void WindowBusTest::withoutAWindowOnTheBusItOpensItsOwn_data()
@@ -202,6 +209,32 @@ void WindowBusTest::aLockedListRefusesTheFiles()
     QCOMPARE(second.exitCode(), 1);
     QCOMPARE(window.ListTexts(), QStringList{song});
     QCOMPARE(window.dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
+}
+
+// /proc/self leads to every folder there is (its "root"), and a pipe is no song: the window
+// takes neither, answers at once and lists the song.
+void WindowBusTest::whatIsNotAFileOfTheUsersIsNotTaken()
+{
+    TestEnvironment environment;
+    const QString song = environment.Path(QStringLiteral("music/song.mp3"));
+    MakeFile(song);
+    QCOMPARE(mkfifo(QFile::encodeName(environment.Path(QStringLiteral("music/pipe.mp3"))).constData(), 0644), 0);
+    TestWindow window;
+    window.Start();
+    PutWindowOnBus(*window.form);
+    const QStringList before = window.ListTexts();
+
+    QProcess second;
+    QElapsedTimer clock;
+    clock.start();
+    StartWindowProgram(second, environment.Root(), QStringLiteral("/proc/self music/pipe.mp3 music/song.mp3"));
+    QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, ProgramLimit);
+    const qint64 answered = clock.elapsed();
+
+    QCOMPARE(second.readAllStandardError(), QByteArray());
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(window.ListTexts(), before + QStringList{song}, ProgramLimit);
+    QVERIFY2(answered < ProgramLimit / 4, qPrintable(QString::number(answered)));
 }
 
 QTEST_MAIN(WindowBusTest)

@@ -8,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,7 @@ namespace {
 const QString BusName = QStringLiteral("com.brevanto.Brevanto");
 const QString ObjectPath = QStringLiteral("/com/brevanto/Brevanto");
 const QString HandOverName = QStringLiteral("brevanto-hand-over");
-// Adding a folder walks it, and the window answers once the files are listed.
+// The window answers as soon as it has taken the paths; a window that is stuck does not.
 constexpr int AddingLimitMinutes = 10;
 
 // The answers that mean the window closed before it took the call.
@@ -62,7 +63,9 @@ bool WindowBusAdaptor::AddFiles(const QByteArrayList& paths)
     QStringList texts;
     for (const QByteArray& path : paths)
         texts.append(DecodeNativeName(path));
-    window_.ListCommands().ListView1_OLEDragDrop(texts);
+    // Answered before the folders are walked: the walk pumps the window's events, and a
+    // caller waiting on it would hold the bus call open for as long as it takes.
+    QTimer::singleShot(0, &window_, [&window = window_, texts] { window.ListCommands().ListView1_OLEDragDrop(texts); });
     return true;
 }
 

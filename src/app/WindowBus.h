@@ -20,8 +20,8 @@ public:
 
 public slots:
     // Adds absolute paths, given as their bytes so that a name that is not UTF-8 stays its
-    // own file's, as a drop of them adds them, and brings the window to the front. False,
-    // adding nothing, while the list is locked.
+    // own file's, as a drop of them adds them, and brings the window to the front. Answers at
+    // once; the paths are added afterwards. False, adding nothing, while the list is locked.
     bool AddFiles(const QByteArrayList& paths);
 
 private:

@@ -18,6 +18,7 @@
 #include "platform/DurableFiles.h"
 #include "platform/PathUtils.h"
 #include "platform/PrivateTempFolder.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -78,6 +79,8 @@ void FileConversion::Start()
     plan_.inputPath = input;
     plan_.sourcePath = input;
     failure_ = UnnamableInputReason(input);
+    if (failure_.isEmpty())
+        failure_ = NotRegularFileReason(input);
     if (!failure_.isEmpty())
         return Finish();
     const QString earlier = batch_.planner.EarlierEntryOfSameFile(listIndex_);

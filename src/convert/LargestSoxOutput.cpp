@@ -3,6 +3,7 @@
 
 #include "convert/Mp3FrameHeader.h"
 #include "platform/ChildFence.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 
@@ -29,14 +30,16 @@ bool BeginsAsMp3(QFile& file)
 }
 
 // The samples of the richest run of non-overlapping frames in the rest of `file`, read in
-// chunks: most[p % Reach] holds the most samples of frames that end at or before byte p.
+// chunks: most[p % Reach] holds the most samples of frames that end at or before byte p. No
+// more than the file held when it was opened is read, though it may grow meanwhile.
 qint64 RichestFrameRun(QFile& file)
 {
+    const qint64 size = file.size();
     std::array<qint64, Reach> most{};
     QByteArray pending;  // bytes not yet looked at, from `position` on
     qint64 position = 0;
     for (bool atEnd = false; !atEnd;) {
-        const QByteArray more = file.read(ChunkBytes);
+        const QByteArray more = file.read(std::min(ChunkBytes, size - file.pos()));
         atEnd = more.isEmpty();
         pending += more;
         // A header needs four bytes; the last three wait for the next chunk, unless there is none.
@@ -61,8 +64,8 @@ qint64 RichestFrameRun(QFile& file)
 
 qint64 LargestSoxOutput(const QString& inputPath)
 {
-    QFile file(inputPath);
-    if (!file.open(QIODevice::ReadOnly) || !BeginsAsMp3(file))
+    QFile file;
+    if (!OpenRegularFile(file, inputPath) || !BeginsAsMp3(file))
         return ChildFence::NoFileSizeLimit;
     return BytesPerSample * RichestFrameRun(file) + Headroom;
 }

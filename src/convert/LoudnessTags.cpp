@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "convert/LoudnessTags.h"
 
-#include <QFile>
+#include "convert/ReadOnlyMp3File.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -140,9 +141,10 @@ LoudnessEdit UpdateSoundCheck(TagLib::ID3v2::CommentsFrame& frame, const std::op
 
 bool HasLoudnessTags(const QString& path)
 {
-    TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
-    if (!file.isOpen())
+    const ReadOnlyMp3File opened(path);
+    if (!opened.File())
         return false;
+    TagLib::MPEG::File& file = *opened.File();
     if (file.hasAPETag()) {
         for (const auto& [key, item] : file.APETag()->itemListMap())
             if (ValueOfKey(key) != Value::None)

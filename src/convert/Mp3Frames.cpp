@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "convert/Mp3Frames.h"
 
-#include <QFile>
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <optional>
@@ -58,8 +58,7 @@ qsizetype AudioEnd(const uchar* data, qsizetype size)
 
 QByteArray Mp3FileBytes(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return ReadRegularFile(path);
 }
 
 bool StartsWithMp3Audio(const QString& path)

@@ -27,9 +27,22 @@ QString ErrorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QString FullTemporaryFolderReason(const QString& folder)
+// Why the temporary folder `folder` takes no more working files, naming the variables that move it.
+QString TemporaryFolderReason(const QString& folder, FolderRoom room)
 {
-    return QStringLiteral("the temporary folder is full: no room is left in %1 (TEMP or TMPDIR moves it)").arg(folder);
+    const QString moves = QStringLiteral(" (TEMP or TMPDIR moves it)");
+    switch (room) {
+    case FolderRoom::NoInodes:
+        return QStringLiteral("the temporary folder is full: no more files can be made in %1, as its file system has "
+                              "no free inodes")
+                   .arg(folder)
+               + moves;
+    case FolderRoom::NotWritable:
+        return QStringLiteral("the temporary folder cannot be written: %1 is read-only or not yours to write").arg(folder)
+               + moves;
+    default:
+        return QStringLiteral("the temporary folder is full: no room is left in %1").arg(folder) + moves;
+    }
 }
 
 QString Seconds(double seconds)
@@ -208,7 +221,8 @@ QString ReasonOrFullDisk(const QString& reason, const QString& path)
 
 QString ReasonOrFullTemporaryFolder(const QString& reason, const QString& folder)
 {
-    return DiskIsFull(folder) ? FullTemporaryFolderReason(folder) : reason;
+    const FolderRoom room = RoomInFolder(folder);
+    return room == FolderRoom::Enough ? reason : TemporaryFolderReason(folder, room);
 }
 
 QString SoxFailureReason(const QString& soxReason, const QString& workingFile, const QString& guardFolder)
@@ -216,9 +230,11 @@ QString SoxFailureReason(const QString& soxReason, const QString& workingFile, c
     const std::optional<qint64> limit = FileSizeLimit();
     if (limit && (QFileInfo(workingFile).size() >= *limit || soxReason.endsWith(ErrorText(EFBIG))))
         return QStringLiteral("the file-size limit of %1 bytes (ulimit -f) stopped sox").arg(*limit);
-    // sox frees its guard's copy as it ends, so a folder it filled is no longer full afterwards.
+    // sox frees its guard's copy as it ends, so a folder it filled is no longer full afterwards;
+    // one without free inodes stays so.
     if (soxReason.contains(QStringLiteral("temporary file"))
         && soxReason.endsWith(ErrorText(ENOSPC)))
-        return FullTemporaryFolderReason(guardFolder);
+        return TemporaryFolderReason(guardFolder, RoomInFolder(guardFolder) == FolderRoom::NoInodes ? FolderRoom::NoInodes
+                                                                                                    : FolderRoom::NoSpace);
     return ReasonOrFullDisk(ReasonOrFullTemporaryFolder(soxReason, guardFolder), workingFile);
 }

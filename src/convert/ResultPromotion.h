@@ -51,8 +51,8 @@ QString PromoteResult(const ConvertedFile& file, QStringList& problems, const Re
 // (sox then says only that it could not open or write a file), else `reason`.
 QString ReasonOrFullDisk(const QString& reason, const QString& path);
 
-// Why a tool failed to write in the temporary folder `folder`: that it has run out of room,
-// naming the variables that move it, else `reason`.
+// Why a tool failed to write in the temporary folder `folder`: that it has run out of room or
+// of inodes, or cannot be written, naming the variables that move it, else `reason`.
 QString ReasonOrFullTemporaryFolder(const QString& reason, const QString& folder);
 
 // Why sox failed to write `workingFile`, keeping its clipping guard's copy in `guardFolder`: the

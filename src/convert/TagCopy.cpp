@@ -3,6 +3,8 @@
 
 #include "convert/LoudnessTags.h"
 #include "convert/Mp3AudioLength.h"
+#include "convert/ReadOnlyMp3File.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QStringList>
@@ -25,8 +27,8 @@ using TagLib::MPEG::File;
 
 bool StartsWithId3v2Header(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(3) == "ID3";
+    QFile file;
+    return OpenRegularFile(file, path) && file.read(3) == "ID3";
 }
 
 // TagLib writes 2.3 and 2.4 only; it reads a 2.2 tag as 2.4.
@@ -133,11 +135,13 @@ QString CopyTags(const QString& source, const QString& target, const std::option
     if (!output.isOpen() || !output.strip(File::AllTags))
         return TagCopyReason::ResultUnwritable;
 
-    File input(QFile::encodeName(source).constData(), false);
+    const ReadOnlyMp3File opened(source);
     // A tag whose header is damaged (its size field, say) reads as empty, cover and all.
-    if (!input.isOpen() || !input.isValid()
-        || (StartsWithId3v2Header(source) && (!input.hasID3v2Tag() || input.ID3v2Tag()->header()->tagSize() == 0)))
+    if (!opened.File() || !opened.File()->isValid()
+        || (StartsWithId3v2Header(source)
+            && (!opened.File()->hasID3v2Tag() || opened.File()->ID3v2Tag()->header()->tagSize() == 0)))
         return TagCopyReason::InputUnreadable;
+    File& input = *opened.File();
     QStringList loudnessProblems;
     const ResultFacts result{Mp3AudioSeconds(target), loudness, loudnessProblems};
     int tags = File::NoTags;

@@ -11,6 +11,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <unistd.h>
+
 const QString MissingToolsMessage = QStringLiteral(
     "SoX with MP3 support and FFmpeg are needed to convert files. Please install the Debian packages sox, "
     "libsox-fmt-mp3 and ffmpeg, and try again.");
@@ -38,10 +41,10 @@ void Stage(const QString& tool, const QString& link)
     const QFileInfo entry(link);
     if (entry.isSymLink() && entry.symLinkTarget() == tool)
         return;
-    if ((entry.exists() || entry.isSymLink()) && !QFile::remove(link))
-        throw ApplicationError(ErrorText::PermissionDenied);
-    if (!QFile::link(tool, link))
-        throw ApplicationError(ErrorText::PermissionDenied);
+    const QByteArray native = QFile::encodeName(link);
+    if ((unlink(native.constData()) != 0 && errno != ENOENT)
+        || symlink(QFile::encodeName(tool).constData(), native.constData()) != 0)
+        throw UnusableTemporaryFolder(entry.path(), errno);
 }
 }  // namespace
 

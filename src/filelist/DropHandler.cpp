@@ -4,19 +4,25 @@
 #include "filelist/FileListView.h"
 #include "platform/ApplicationError.h"
 #include "platform/FileAttributes.h"
+#include "platform/KernelFileSystems.h"
 #include "platform/PathUtils.h"
 
 namespace {
-enum class DroppedKind { Folder, File, Vanished };
+enum class DroppedKind { Folder, File, Ignored };
 
+// What is not there, not a regular file or folder (a pipe, a device, a socket), or on the
+// kernel's own file systems is ignored.
 DroppedKind KindOf(const QString& path)
 {
+    if (IsOnKernelFileSystem(path))
+        return DroppedKind::Ignored;
     try {
         const int attributes = AttributesOf(path);
-        const bool folder = IsFolder(path) && (attributes & FileAttribute::Directory) != 0;
-        return folder ? DroppedKind::Folder : DroppedKind::File;
+        if (IsFolder(path) && (attributes & FileAttribute::Directory) != 0)
+            return DroppedKind::Folder;
+        return IsExistingFile(path) ? DroppedKind::File : DroppedKind::Ignored;
     } catch (const ApplicationError&) {
-        return DroppedKind::Vanished;
+        return DroppedKind::Ignored;
     }
 }
 }  // namespace
@@ -39,7 +45,7 @@ void AddDroppedPaths(FileListView& list, const QStringList& paths, Dialogs& dial
         case DroppedKind::File:
             list.Append(path);
             break;
-        case DroppedKind::Vanished:
+        case DroppedKind::Ignored:
             break;
         }
     }

@@ -4,6 +4,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/FileAttributes.h"
 #include "platform/FolderListing.h"
+#include "platform/KernelFileSystems.h"
 #include "platform/NativeNames.h"
 #include "platform/PathUtils.h"
 
@@ -18,10 +19,12 @@ namespace {
 // A folder path or a sub-folder name this long is not descended into.
 constexpr qsizetype PathLimit = 260;
 
-// Whether the walk passes a folder by: a hidden system folder that is not the root, or one
-// that vanished while window events were pumped (folders under /proc come and go all the time).
+// Whether the walk passes a folder by: a hidden system folder that is not the root, one on the
+// kernel's own file systems, or one that vanished while window events were pumped.
 bool IsPassedBy(const QString& folder)
 {
+    if (IsOnKernelFileSystem(folder))
+        return true;
     int attributes = 0;
     try {
         attributes = AttributesOf(folder);

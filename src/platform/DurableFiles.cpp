@@ -76,13 +76,25 @@ QString RenameToNewName(const QString& source, const QString& target)
     return RenameOver(source, target);
 }
 
+FolderRoom RoomInFolder(const QString& folder)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    struct statvfs disk {};
+    if (statvfs(native.constData(), &disk) != 0)
+        return FolderRoom::Enough;
+    // Pseudo file systems such as /proc have no blocks or inodes at all; they are not full, only closed.
+    if (disk.f_blocks > 0 && static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < FullDiskBytes)
+        return FolderRoom::NoSpace;
+    if (disk.f_files > 0 && disk.f_favail == 0)
+        return FolderRoom::NoInodes;
+    if ((disk.f_flag & ST_RDONLY) || access(native.constData(), W_OK | X_OK) != 0)
+        return FolderRoom::NotWritable;
+    return FolderRoom::Enough;
+}
+
 bool DiskIsFull(const QString& folder)
 {
-    struct statvfs disk {};
-    if (statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
-        return false;
-    // Pseudo file systems such as /proc have no blocks at all; they are not full, only closed.
-    return disk.f_blocks > 0 && static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < FullDiskBytes;
+    return RoomInFolder(folder) == FolderRoom::NoSpace;
 }
 
 std::optional<qint64> FileSizeLimit()

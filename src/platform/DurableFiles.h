@@ -27,6 +27,16 @@ Exchange ExchangeFiles(const QString& first, const QString& second, QString* err
 // case, where its folder folds case); never replaces what does, whatever the file system.
 QString RenameToNewName(const QString& source, const QString& target);
 
+// Whether more can be written in a folder, and if not, why.
+enum class FolderRoom {
+    Enough,
+    NoSpace,  // (next to) no room left for a result on its disk
+    NoInodes,  // its file system can hold no more files, whatever room is left
+    NotWritable,  // a read-only file system, or a folder this user may not write
+};
+// How things stand in `folder`; Enough when that cannot be told.
+FolderRoom RoomInFolder(const QString& folder);
+
 // True when the disk that holds `folder` has (next to) no room left for a result.
 bool DiskIsFull(const QString& folder);
 

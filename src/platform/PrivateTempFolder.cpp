@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/PrivateTempFolder.h"
 
-#include "platform/ApplicationError.h"
+#include "platform/DurableFiles.h"
 #include "platform/ProcessIdentity.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -14,20 +15,30 @@
 namespace {
 const QString InstancePrefix = QStringLiteral("run-");
 
-// Tells the user which folder failed and what to do, since nothing else can be converted then.
-ApplicationError Unusable(const QString& folder, int error)
+// The system's words, except where they mislead: a file system out of inodes says it has no space.
+QString WhyUnusable(const QString& folder, int error)
 {
-    return ApplicationError(QStringLiteral("The folder %1 cannot hold the program's working files: %2. Set TEMP to "
-                                           "a folder of your own that you can write to.")
-                                .arg(folder, qt_error_string(error)));
+    if (error != ENOSPC)
+        return qt_error_string(error);
+    // The folder may be the one that could not be made.
+    return RoomInFolder(QFileInfo(folder).path()) == FolderRoom::NoInodes
+               ? QStringLiteral("no more files can be made there, as its file system has no free inodes")
+               : QStringLiteral("no room is left on its disk");
 }
 
 void MakePrivateFolder(const QString& folder)
 {
     if (mkdir(QFile::encodeName(folder).constData(), S_IRWXU) != 0 && errno != EEXIST)
-        throw Unusable(folder, errno);
+        throw UnusableTemporaryFolder(folder, errno);
 }
 }  // namespace
+
+ApplicationError UnusableTemporaryFolder(const QString& folder, int error)
+{
+    return ApplicationError(QStringLiteral("The folder %1 cannot hold the program's working files: %2. Set TEMP to "
+                                           "a folder of your own that you can write to.")
+                                .arg(folder, WhyUnusable(folder, error)));
+}
 
 QString TemporaryFolder()
 {
@@ -47,7 +58,7 @@ QString PrivateTempFolder()
                                               "not a folder of your own. Remove it, or set TEMP to another folder.")
                                    .arg(folder));
     if ((status.st_mode & 07777) != S_IRWXU && chmod(nativePath.constData(), S_IRWXU) != 0)
-        throw Unusable(folder, errno);
+        throw UnusableTemporaryFolder(folder, errno);
     return folder;
 }
 

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/ApplicationError.h"
+
 #include <QString>
 
 // The temporary folder: TEMP when it is set and not empty, else the system's temporary folder.
 QString TemporaryFolder();
+
+// Tells the user that `folder`, in the temporary folder, cannot hold the program's working files
+// because of the system's error `error`, and what to do: nothing can be converted then.
+ApplicationError UnusableTemporaryFolder(const QString& folder, int error);
 
 // The user's own working folder inside the temporary folder, where the staged tools and the
 // probe's output live. It is made with mode 0700 when missing. A folder of that name that is a

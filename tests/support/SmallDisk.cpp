@@ -6,12 +6,14 @@
 #include <QDir>
 #include <QFile>
 
-SmallDisk::SmallDisk(const QString& folder, int kilobytes) : folder_(folder)
+SmallDisk::SmallDisk(const QString& folder, int kilobytes, int inodes) : folder_(folder)
 {
     QDir().mkpath(folder);
+    QString options = QStringLiteral("size=%1k").arg(kilobytes);
+    if (inodes > 0)
+        options += QStringLiteral(",nr_inodes=%1").arg(inodes);
     mounted_ = RunTool(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                  QStringLiteral("size=%1k").arg(kilobytes), QStringLiteral("tmpfs"),
-                                                  folder})
+                                                  options, QStringLiteral("tmpfs"), folder})
                == 0;
 }
 
@@ -32,5 +34,14 @@ void FillDisk(const QString& folder)
     // The last block may have gone in part.
     const QByteArray byte(1, 'x');
     while (filler.write(byte) == 1 && filler.flush()) {
+    }
+}
+
+void UseAllInodes(const QString& folder)
+{
+    for (int i = 0;; ++i) {
+        QFile file(folder + QStringLiteral("/inode%1").arg(i));
+        if (!file.open(QIODevice::WriteOnly))
+            return;
     }
 }

@@ -3,11 +3,12 @@
 
 #include <QString>
 
-// A tmpfs of `kilobytes` mounted at `folder` (made when missing) for the object's lifetime;
+// A tmpfs of `kilobytes` mounted at `folder` (made when missing) for the object's lifetime,
+// holding no more than `inodes` files and folders (its root among them) when that is given;
 // mounted() is false where this process may not mount one.
 class SmallDisk {
 public:
-    SmallDisk(const QString& folder, int kilobytes);
+    SmallDisk(const QString& folder, int kilobytes, int inodes = 0);
     ~SmallDisk();
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
@@ -20,3 +21,5 @@ private:
 
 // Fills the disk that holds `folder` until no byte more fits, with a file in `folder`.
 void FillDisk(const QString& folder);
+// Makes empty files in `folder` until its file system holds no more.
+void UseAllInodes(const QString& folder);
