@@ -364,7 +364,7 @@ void BatchWindowTest::aLongFileCountsBehindItsNameAfterFiveSeconds()
 
 void BatchWindowTest::theWindowStaysLiveWhileALargeResultIsChecked()
 {
-    // A sox that copies its input: the result is two hours of audio at once, whose every frame
+    // A sox that copies its input: the result is three hours of audio at once, whose every frame
     // the checks read before it takes its name.
     TestEnvironment environment;
     const QString bin = environment.Path(QStringLiteral("bin"));
@@ -377,7 +377,7 @@ void BatchWindowTest::theWindowStaysLiveWhileALargeResultIsChecked()
     Choices choices;
     choices.folder = environment.Path(QStringLiteral("out/"));
     choices.files = {environment.Path(QStringLiteral("in/hours.mp3"))};
-    WriteFile(choices.files.first(), Contents(minute).repeated(120));
+    WriteFile(choices.files.first(), Contents(minute).repeated(180));
     const PathPrepend path(bin);
     TestWindow window;
     StartWith(window, choices);
