@@ -111,11 +111,18 @@ void BatchWindowTest::validationMessagesComeInOrder_data()
     QTest::addColumn<int>("treble");
     QTest::addColumn<bool>("withFile");
     QTest::addColumn<bool>("saveToFolder");
-    QTest::addColumn<QStringList>("messages");
-    QTest::newRow("sliders at 0 come first") << 0 << 0 << false << true << QStringList{SlidersMessage};
-    QTest::newRow("then the empty list") << 3 << 0 << false << true << QStringList{QStringLiteral("No files added.")};
-    QTest::newRow("then the folder") << 0 << -2 << true << true << QStringList{FolderMessage};
-    QTest::newRow("no folder check beside the original") << 2 << 0 << true << false << QStringList{QStringLiteral("Done.")};
+    QTest::addColumn<bool>("recordable");  // the record of batches can be kept
+    QTest::addColumn<QStringList>("messages");  // "STATE" for the record's folder
+    QTest::newRow("sliders at 0 come first") << 0 << 0 << false << true << false << QStringList{SlidersMessage};
+    QTest::newRow("then the empty list") << 3 << 0 << false << true << false
+                                         << QStringList{QStringLiteral("No files added.")};
+    QTest::newRow("then the folder") << 0 << -2 << true << true << false << QStringList{FolderMessage};
+    QTest::newRow("no folder check beside the original")
+        << 2 << 0 << true << false << true << QStringList{QStringLiteral("Done.")};
+    QTest::newRow("beside the original, then the record")
+        << 2 << 0 << true << false << false
+        << QStringList{QStringLiteral("Cannot keep the record of this batch in STATE: a file stands in the folder's "
+                                      "place; no file was changed.")};
 }
 
 void BatchWindowTest::validationMessagesComeInOrder()
@@ -124,8 +131,12 @@ void BatchWindowTest::validationMessagesComeInOrder()
     QFETCH(int, treble);
     QFETCH(bool, withFile);
     QFETCH(bool, saveToFolder);
+    QFETCH(bool, recordable);
     QFETCH(QStringList, messages);
     TestEnvironment environment;
+    if (!recordable)
+        WriteFile(environment.JournalFolder(), "a file where the folder should be");
+    messages.replaceInStrings(QStringLiteral("STATE"), environment.JournalFolder());
     TestWindow window;
     Choices choices;
     choices.bass = bass;

@@ -13,6 +13,16 @@ constexpr qint64 LongBatchMs = 10000;
 const QString IdleCaption = QStringLiteral("Progress Bar");
 const QString ProcessingPrefix = QStringLiteral("Processing: ");
 const QString WaitPrefix = QStringLiteral("Please wait.. ");
+
+// A reason that the console prints after the program's name, as a box's sentence.
+QString AsSentence(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    if (!text.endsWith(u'.'))
+        text += u'.';
+    return text;
+}
 }  // namespace
 
 void Form1::ConnectConversionHandlers()
@@ -58,7 +68,7 @@ void Form1::ShowBatchEnded(const BatchResult& result)
 {
     // Choices that do not pass leave the window as it was, but for their message.
     if (!result.refusal.isEmpty())
-        dialogs_.ShowMessage(applicationTitle_, result.refusal, Dialogs::Icon::None);
+        dialogs_.ShowMessage(applicationTitle_, AsSentence(result.refusal), Dialogs::Icon::None);
     if (result.choicesChecked) {
         SetBusyPointer(false);
         SetProgressValue(0);

@@ -64,6 +64,8 @@ void BatchJob::start()
     running_ = true;
     QString refusal;
     const bool checked = procedure_.Line(BatchLine::CheckChoices, [&] { refusal = RefusalOfChoices(request_); });
+    if (checked && refusal.isEmpty())
+        refusal = OpenRecord();
     if (!checked || !refusal.isEmpty()) {
         result_.refusal = refusal;
         running_ = false;
@@ -76,6 +78,18 @@ void BatchJob::start()
         StartFiles();
     else
         StageTools();
+}
+
+QString BatchJob::OpenRecord()
+{
+    journal_.emplace();
+    const QString unrecordable = journal_->Open();
+    // An in-place batch without a record could change a file twice after an interruption, or
+    // beside another batch; a batch into another folder has nothing to double.
+    if (unrecordable.isEmpty() || !request_.inPlace)
+        return {};
+    return QStringLiteral("cannot keep the record of this batch in %1: %2; no file was changed")
+        .arg(journal_->Folder(), unrecordable);
 }
 
 void BatchJob::StageTools()
@@ -100,17 +114,6 @@ void BatchJob::StageTools()
 void BatchJob::StartFiles()
 {
     result_.converted = true;
-    journal_.emplace();
-    // An in-place batch without a record could change a file twice after an interruption, or
-    // beside another batch; a batch into another folder has nothing to double.
-    const QString unrecordable = journal_->Open();
-    if (!unrecordable.isEmpty() && request_.inPlace) {
-        result_.converted = false;
-        result_.refusal = QStringLiteral("cannot keep the record of this batch in %1: %2; no file was changed")
-                              .arg(journal_->Folder(), unrecordable);
-        EndBatch();
-        return;
-    }
     planner_.emplace(request_);
     ticker_.start(PollInterval);
     StartMoreFiles();

@@ -82,6 +82,8 @@ signals:
     void finished(const BatchResult& result);
 
 private:
+    // Makes the batch's record; why an in-place batch may not start without it, else empty.
+    QString OpenRecord();
     void StageTools();
     void StartFiles();
     void StartMoreFiles();
