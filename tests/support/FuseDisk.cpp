@@ -6,8 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace {
+constexpr int ReleaseWaits = 200;
+constexpr int ReleaseWaitMs = 50;
+
 struct Tools {
     QString make;           // the program that formats the image
     QStringList makeFirst;  // its arguments before the image
@@ -85,8 +89,19 @@ bool FuseDisk::Replug()
 {
     Unmount();
     Detach();
+    // The daemon of the old mount lets go of the image only once it has written it back; a disk
+    // plugged in before that reads it half written.
+    for (int wait = 0; wait < ReleaseWaits && ImageIsAttached(); ++wait)
+        QThread::msleep(ReleaseWaitMs);
     mounted_ = Attach() && Mount();
     return mounted_;
+}
+
+bool FuseDisk::ImageIsAttached() const
+{
+    QString output;
+    return RunTool(Program(QStringLiteral("losetup")), {QStringLiteral("-j"), image_}, &output) != 0
+           || !output.trimmed().isEmpty();
 }
 
 bool FuseDisk::Attach()

@@ -30,6 +30,7 @@ public:
     bool Replug();
 
 private:
+    bool ImageIsAttached() const;
     bool Attach();
     bool Mount();
     void Unmount();
