@@ -77,6 +77,7 @@ class ChildFenceTest : public QObject {
 private slots:
     void soxWritesOnlyItsWorkingFileAndReachesNoPort_data();
     void soxWritesOnlyItsWorkingFileAndReachesNoPort();
+    void soxSeesNoSessionAndNoHome();
     void fileSizeLimitLiesJustAboveTheDecodedAudio_data();
     void fileSizeLimitLiesJustAboveTheDecodedAudio();
     void versionSaysWhichFenceIsActive();
@@ -110,7 +111,7 @@ void ChildFenceTest::soxWritesOnlyItsWorkingFileAndReachesNoPort()
     const QString homeFile = environment.Home() + QStringLiteral("/escaped");
     const QString inputFolderFile = environment.Path(QStringLiteral("in/escaped"));
     const QMap<QString, QString> attempts{
-        {QStringLiteral("home folder"), QStringLiteral("echo out > \"$HOME/escaped\"")},
+        {QStringLiteral("home folder"), QStringLiteral("echo out > '%1'").arg(homeFile)},
         {QStringLiteral("input's folder"), QStringLiteral("echo out > '%1'").arg(inputFolderFile)},
         {QStringLiteral("TCP port"), QStringLiteral("bash -c 'echo out > /dev/tcp/127.0.0.1/%1'").arg(listener.Port())}};
     // The stand-in tries its escape, writes its working file, then converts as sox does.
@@ -132,6 +133,51 @@ void ChildFenceTest::soxWritesOnlyItsWorkingFileAndReachesNoPort()
                                       {QStringLiteral("input's folder"), QFileInfo::exists(inputFolderFile)},
                                       {QStringLiteral("TCP port"), listener.WasReached()}};
     QCOMPARE(escaped.value(escape), !fenced);
+}
+
+void ChildFenceTest::soxSeesNoSessionAndNoHome()
+{
+    TestEnvironment environment;
+    const QString input = environment.Path(QStringLiteral("in/song.mp3"));
+    MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")});
+    const QString report = environment.FencedToolFile(QStringLiteral("environment"));
+    WriteFakeSox(environment.Path(QStringLiteral("bin")),
+                 QStringLiteral("env > '%1'\nexec \"$sox\" \"$@\"").arg(report));
+    const PathPrepend path(environment.Root() + QStringLiteral("/bin"));
+    const QMap<QByteArray, QByteArray> session{{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/0/bus"},
+                                               {"DISPLAY", ":0"},
+                                               {"WAYLAND_DISPLAY", "wayland-0"},
+                                               {"XDG_RUNTIME_DIR", "/run/user/0"},
+                                               {"SSH_AUTH_SOCK", "/run/user/0/ssh-agent"},
+                                               {"LC_ALL", "C.UTF-8"}};
+    for (auto variable = session.begin(); variable != session.end(); ++variable)
+        qputenv(variable.key().constData(), variable.value());
+
+    ListedControls controls;
+    controls.bass = 3;
+    controls.folder = environment.Path(QStringLiteral("out/"));
+    controls.files = {input};
+    const QStringList closing = RunBatch(controls);
+    for (auto variable = session.begin(); variable != session.end(); ++variable)
+        qunsetenv(variable.key().constData());
+    QCOMPARE(closing, QStringList{QStringLiteral("Done.")});
+
+    QFile file(report);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QMap<QString, QString> seen;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (const int equals = line.indexOf('='); equals > 0)
+            seen.insert(QString::fromUtf8(line.left(equals)), QString::fromUtf8(line.mid(equals + 1)));
+    }
+    seen.remove(QStringLiteral("PWD"));
+    const QString own = TestEnvironment::PrivateFolderIn(environment.Temp());
+    QMap<QString, QString> expected{{QStringLiteral("PATH"), qEnvironmentVariable("PATH")},
+                                    {QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")},
+                                    {QStringLiteral("HOME"), own},
+                                    {QStringLiteral("TMPDIR"), own}};
+    if (qEnvironmentVariableIsSet("LANG"))
+        expected.insert(QStringLiteral("LANG"), qEnvironmentVariable("LANG"));
+    QCOMPARE(seen, expected);
 }
 
 void ChildFenceTest::fileSizeLimitLiesJustAboveTheDecodedAudio_data()

@@ -2,6 +2,7 @@
 #include "convert/ChildProcess.h"
 
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -14,6 +15,25 @@ namespace {
 // goes as fast. Neither wait may hold the window up for long should the system stall.
 constexpr int StartWait = 10000;  // ms
 constexpr int KilledWait = 5000;  // ms
+
+// What a child that reads the user's files may know of the session: the search path and the
+// language, no bus, display or agent it could reach others through. Its home and temporary
+// folder are its own folder (none when it writes nothing), never the user's.
+QProcessEnvironment ChildEnvironment(const QStringList& writableFolders)
+{
+    const QProcessEnvironment session = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment child;
+    for (const QString& name : session.keys()) {
+        if (name == QStringLiteral("PATH") || name == QStringLiteral("LANG") || name == QStringLiteral("LANGUAGE")
+            || name.startsWith(QStringLiteral("LC_")))
+            child.insert(name, session.value(name));
+    }
+    if (!writableFolders.isEmpty()) {
+        child.insert(QStringLiteral("HOME"), writableFolders.first());
+        child.insert(QStringLiteral("TMPDIR"), writableFolders.first());
+    }
+    return child;
+}
 
 int StartFailureResult(const QString& program)
 {
@@ -42,6 +62,7 @@ int ChildProcess::Start(const ChildCommand& command)
 {
     process_.setProgram(command.program);
     process_.setArguments(command.arguments);
+    process_.setProcessEnvironment(ChildEnvironment(command.writableFolders));
     process_.setStandardInputFile(QProcess::nullDevice());
     process_.setStandardOutputFile(QProcess::nullDevice());
     if (!command.errorFile.isEmpty())

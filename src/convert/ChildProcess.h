@@ -17,7 +17,8 @@ struct ChildCommand {
     QString errorFile;
     // The child reads the user's files and starts fenced in: it may create, write, rename or
     // remove files only beneath these folders, and no file it writes grows past `largestFile`
-    // bytes (the limit is left out when it is ChildFence::NoFileSizeLimit).
+    // bytes (the limit is left out when it is ChildFence::NoFileSizeLimit). The first of the
+    // folders is its home and temporary folder.
     QStringList writableFolders = {};
     qint64 largestFile = ChildFence::NoFileSizeLimit;
 };

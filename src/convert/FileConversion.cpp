@@ -227,7 +227,7 @@ void FileConversion::PrepareSox()
 void FileConversion::StartSox(const QStringList& arguments, qint64 largestOutput)
 {
     child_ = NewChild(&FileConversion::SoxEnded);
-    const ChildCommand sox{StagedSoxPath(), arguments, {}, {FolderOfPath(plan_.workingResult), guardFolder_},
+    const ChildCommand sox{StagedSoxPath(), arguments, {}, {guardFolder_, FolderOfPath(plan_.workingResult)},
                            largestOutput};
     if (child_->Start(sox) != 0)
         SoxNotStarted();
