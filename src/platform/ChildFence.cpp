@@ -25,13 +25,20 @@
 #ifndef LANDLOCK_ACCESS_NET_CONNECT_TCP
 #define LANDLOCK_ACCESS_NET_CONNECT_TCP (1ULL << 1)
 #endif
+#ifndef LANDLOCK_SCOPE_ABSTRACT_UNIX_SOCKET
+#define LANDLOCK_SCOPE_ABSTRACT_UNIX_SOCKET (1ULL << 0)
+#endif
+#ifndef LANDLOCK_SCOPE_SIGNAL
+#define LANDLOCK_SCOPE_SIGNAL (1ULL << 1)
+#endif
 
 namespace {
-// The rule set's attributes as the kernel reads them from ABI 4 on; an older kernel takes the
+// The rule set's attributes as the kernel reads them from ABI 6 on; an older kernel takes the
 // longer form as long as the fields it does not know are 0.
 struct RulesetAttributes {
     __u64 handledAccessFs;
     __u64 handledAccessNet;
+    __u64 scoped;
 };
 
 // Everything that changes the file system: the fence handles these, and allows the first few
@@ -55,6 +62,9 @@ __u64 KnownFsRights(int abi)
 }
 
 constexpr int NetworkAbi = 4;
+// From ABI 6 on, the child reaches no abstract Unix socket and signals no process outside its
+// own fence.
+constexpr int ScopeAbi = 6;
 
 struct KernelAnswer {
     int abi = 0;
@@ -86,12 +96,15 @@ int LandlockAbi()
 
 QString FileFenceLine()
 {
-    const QString line = QStringLiteral("file fence: ");
+    QString landlock;
     if (const int abi = LandlockAbi(); abi > 0)
-        return line + QStringLiteral("Landlock ABI %1").arg(abi);
-    if (!Simulated() && Kernel().error == EOPNOTSUPP)
-        return line + QStringLiteral("none: Landlock is turned off in this kernel");
-    return line + QStringLiteral("none: the kernel has no Landlock");
+        landlock = QStringLiteral("Landlock ABI %1").arg(abi);
+    else if (!Simulated() && Kernel().error == EOPNOTSUPP)
+        landlock = QStringLiteral("none: Landlock is turned off in this kernel");
+    else
+        landlock = QStringLiteral("none: the kernel has no Landlock");
+    const QString systemCalls = SeccompAvailable() ? QStringLiteral("seccomp") : QStringLiteral("none: the kernel has no seccomp");
+    return QStringLiteral("file fence: writes: %1; system calls: %2; environment: clean").arg(landlock, systemCalls);
 }
 
 ChildFence::ChildFence(const QStringList& writableFolders, qint64 largestFile)
@@ -101,9 +114,9 @@ ChildFence::ChildFence(const QStringList& writableFolders, qint64 largestFile)
     if (abi == 0)
         return;
     const __u64 fsRights = KnownFsRights(abi);
-    const RulesetAttributes attributes{fsRights, abi >= NetworkAbi ? LANDLOCK_ACCESS_NET_BIND_TCP
-                                                                         | LANDLOCK_ACCESS_NET_CONNECT_TCP
-                                                                   : 0};
+    const RulesetAttributes attributes{
+        fsRights, abi >= NetworkAbi ? LANDLOCK_ACCESS_NET_BIND_TCP | LANDLOCK_ACCESS_NET_CONNECT_TCP : 0,
+        abi >= ScopeAbi ? LANDLOCK_SCOPE_ABSTRACT_UNIX_SOCKET | LANDLOCK_SCOPE_SIGNAL : 0};
     rulesetFd_ = int(syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0));
     if (rulesetFd_ < 0) {
         error_ = errno;
@@ -133,11 +146,18 @@ ChildFence::~ChildFence()
         close(rulesetFd_);
 }
 
+int ChildFence::Error() const
+{
+    return error_ != 0 ? error_ : systemCalls_.Error();
+}
+
 bool ChildFence::ApplyInChild() const noexcept
 {
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return false;
     if (rulesetFd_ >= 0 && syscall(SYS_landlock_restrict_self, rulesetFd_, 0) != 0)
+        return false;
+    if (!systemCalls_.ApplyInChild())
         return false;
     const rlimit noCore{0, 0};
     rlimit fileSize{};
