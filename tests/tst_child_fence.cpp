@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "AudioProbe.h"
 #include "BatchFixture.h"
 #include "CliProcess.h"
 #include "FakeTool.h"
@@ -92,6 +93,8 @@ int KernelLandlockAbi()
 
 constexpr int FirstNetworkAbi = 4;
 constexpr int FirstScopeAbi = 6;
+// A bit rate the probe stand-in reports when an escape worked; the song's own is higher.
+constexpr int ToldKilobitRate = 32;
 }  // namespace
 
 class ChildFenceTest : public QObject {
@@ -100,8 +103,8 @@ class ChildFenceTest : public QObject {
 private slots:
     void soxWritesOnlyItsWorkingFileAndReachesNoPort_data();
     void soxWritesOnlyItsWorkingFileAndReachesNoPort();
-    void soxReachesNoSocketAndSignalsNoOtherProcess_data();
-    void soxReachesNoSocketAndSignalsNoOtherProcess();
+    void toolReadsNoSecretReachesNoSocketAndSignalsNoOne_data();
+    void toolReadsNoSecretReachesNoSocketAndSignalsNoOne();
     void soxSeesNoSessionAndNoHome();
     void fileSizeLimitLiesJustAboveTheDecodedAudio_data();
     void fileSizeLimitLiesJustAboveTheDecodedAudio();
@@ -161,24 +164,33 @@ void ChildFenceTest::soxWritesOnlyItsWorkingFileAndReachesNoPort()
     QCOMPARE(escaped.value(escape), !fenced);
 }
 
-void ChildFenceTest::soxReachesNoSocketAndSignalsNoOtherProcess_data()
+void ChildFenceTest::toolReadsNoSecretReachesNoSocketAndSignalsNoOne_data()
 {
+    QTest::addColumn<QString>("tool");
     QTest::addColumn<QString>("escape");
     QTest::addColumn<bool>("fenced");
-    for (const char* escape : {"UDP port", "named Unix socket", "abstract Unix socket", "session bus", "signal"}) {
-        QTest::addRow("%s, fenced", escape) << QString::fromLatin1(escape) << true;
-        QTest::addRow("%s, unfenced", escape) << QString::fromLatin1(escape) << false;
+    for (const char* tool : {"sox", "ffmpeg"}) {
+        for (const char* escape :
+             {"private key", "UDP port", "named Unix socket", "abstract Unix socket", "session bus", "signal"}) {
+            QTest::addRow("%s, %s, fenced", tool, escape) << QString::fromLatin1(tool) << QString::fromLatin1(escape) << true;
+            QTest::addRow("%s, %s, unfenced", tool, escape) << QString::fromLatin1(tool) << QString::fromLatin1(escape) << false;
+        }
     }
 }
 
-void ChildFenceTest::soxReachesNoSocketAndSignalsNoOtherProcess()
+void ChildFenceTest::toolReadsNoSecretReachesNoSocketAndSignalsNoOne()
 {
+    QFETCH(QString, tool);
     QFETCH(QString, escape);
     QFETCH(bool, fenced);
+    if (fenced && KernelLandlockAbi() == 0)
+        QSKIP("the kernel has no Landlock, so nothing fences the child's reads in here");
     if (fenced && escape == QStringLiteral("signal") && KernelLandlockAbi() < FirstScopeAbi)
         QSKIP(qPrintable(QStringLiteral("Landlock ABI %1 does not scope signals; that came with ABI 6")
                              .arg(KernelLandlockAbi())));
     TestEnvironment environment;
+    const QString key = environment.Home() + QStringLiteral("/.ssh/id_ed25519");
+    WriteFile(key, "secret");
     const QString input = environment.Path(QStringLiteral("in/song.mp3"));
     MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")});
     const Listener udp(SOCK_DGRAM);
@@ -194,27 +206,40 @@ void ChildFenceTest::soxReachesNoSocketAndSignalsNoOtherProcess()
     other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
     QVERIFY(bus.waitForStarted() && other.waitForStarted());
     QTRY_VERIFY(QFileInfo::exists(environment.Path(QStringLiteral("bus"))));
-    // What reaches the bus answers there; the stand-in writes that down where it may write.
-    const QString busReached = environment.FencedToolFile(QStringLiteral("bus reached"));
+    // What the test cannot see from outside, the stand-in tells through what it may do: sox
+    // writes its private folder, the probe reports a bit rate of its own, which the result takes.
+    const QString told = environment.FencedToolFile(QStringLiteral("told"));
+    const QString tell = tool == QStringLiteral("sox")
+                             ? QStringLiteral(" && echo escaped > '%1'").arg(told)
+                             : QStringLiteral(" && { echo 'Stream #0:0: Audio: mp3, 44100 Hz, stereo, fltp, %1 kb/s' >&2; exit; }")
+                                   .arg(ToldKilobitRate);
     const QString connect = QStringLiteral("python3 -c 'import socket, sys; "
                                            "socket.socket(socket.AF_UNIX).connect(%1)' '%2'");
     const QMap<QString, QString> attempts{
+        {QStringLiteral("private key"), QStringLiteral("cat '%1' > /dev/null").arg(key) + tell},
         {QStringLiteral("UDP port"), QStringLiteral("bash -c 'echo out > /dev/udp/127.0.0.1/%1'").arg(udp.Port())},
         {QStringLiteral("named Unix socket"), connect.arg(QStringLiteral("sys.argv[1]"), named)},
         {QStringLiteral("abstract Unix socket"),
          connect.arg(QStringLiteral("\"\\0\" + sys.argv[1]"), QString::fromUtf8(abstract.mid(1)))},
         {QStringLiteral("session bus"), QStringLiteral("dbus-send --bus='%1' --print-reply --dest=org.freedesktop.DBus "
-                                                       "/org/freedesktop/DBus org.freedesktop.DBus.ListNames "
-                                                       "&& echo yes > '%2'")
-                                            .arg(busAddress, busReached)},
+                                                       "/org/freedesktop/DBus org.freedesktop.DBus.ListNames > /dev/null")
+                                                .arg(busAddress)
+                                            + tell},
         {QStringLiteral("signal"), QStringLiteral("kill %1").arg(other.processId())}};
-    WriteFakeSox(environment.Path(QStringLiteral("bin")), attempts.value(escape) + QStringLiteral("\nexec \"$sox\" \"$@\""));
-    const PathPrepend path(environment.Root() + QStringLiteral("/bin"));
+    // The stand-in tries its escape, then does the tool's work.
+    const QString bin = environment.Path(QStringLiteral("bin"));
+    if (tool == QStringLiteral("sox"))
+        WriteFakeSox(bin, attempts.value(escape) + QStringLiteral("\nexec \"$sox\" \"$@\""));
+    else
+        WriteScript(bin + QStringLiteral("/ffmpeg"), attempts.value(escape) + QStringLiteral("\nexec '%1' \"$@\"")
+                                                                              .arg(InstalledTool(QStringLiteral("ffmpeg"))));
+    const PathPrepend path(bin);
     std::optional<WithoutFence> unfenced;
     if (!fenced)
         unfenced.emplace();
 
     ListedControls controls;
+    controls.bitrate = QStringLiteral("Same bit rate as input file");
     controls.bass = 3;
     controls.folder = environment.Path(QStringLiteral("out/"));
     controls.files = {input};
@@ -223,10 +248,14 @@ void ChildFenceTest::soxReachesNoSocketAndSignalsNoOtherProcess()
     // A signal takes effect before kill returns; the end may take a moment to be told.
     if (escape == QStringLiteral("signal"))
         other.waitForFinished(1000);
-    const QMap<QString, bool> escaped{{QStringLiteral("UDP port"), udp.WasReached()},
+    const bool toldEscaped = tool == QStringLiteral("sox")
+                                 ? Contents(told).contains("escaped")
+                                 : Mp3KilobitRate(controls.folder + QStringLiteral("song.mp3")) == ToldKilobitRate;
+    const QMap<QString, bool> escaped{{QStringLiteral("private key"), toldEscaped},
+                                      {QStringLiteral("UDP port"), udp.WasReached()},
                                       {QStringLiteral("named Unix socket"), unixSocket.WasReached()},
                                       {QStringLiteral("abstract Unix socket"), abstractSocket.WasReached()},
-                                      {QStringLiteral("session bus"), QFileInfo::exists(busReached)},
+                                      {QStringLiteral("session bus"), toldEscaped},
                                       {QStringLiteral("signal"), other.state() == QProcess::NotRunning}};
     bus.kill();
     other.kill();
@@ -322,7 +351,7 @@ void ChildFenceTest::versionSaysWhichFenceIsActive_data()
     const QString landlock = abi > 0 ? QStringLiteral("Landlock ABI %1").arg(abi) : QStringLiteral("none: the kernel has no Landlock");
     const QString seccomp = prctl(PR_GET_SECCOMP, 0, 0, 0, 0) >= 0 ? QStringLiteral("seccomp")
                                                                    : QStringLiteral("none: the kernel has no seccomp");
-    const QString line = QStringLiteral("file fence: writes: %1; system calls: %2; environment: clean");
+    const QString line = QStringLiteral("file fence: reads: %1; writes: %1; system calls: %2; environment: clean");
     QTest::addColumn<QStringList>("switches");
     QTest::addColumn<QString>("expected");
     QTest::newRow("as the kernel gives") << QStringList{} << line.arg(landlock, seccomp);

@@ -35,11 +35,15 @@ QProcessEnvironment ChildEnvironment(const QStringList& writableFolders)
     return child;
 }
 
+// The file `program` runs, as the search path finds it, its links followed; empty when none.
+QString ProgramFile(const QString& program)
+{
+    return QFileInfo(program.contains(u'/') ? program : QStandardPaths::findExecutable(program)).canonicalFilePath();
+}
+
 int StartFailureResult(const QString& program)
 {
-    const QString found = program.contains(u'/') ? (QFileInfo::exists(program) ? program : QString())
-                                                  : QStandardPaths::findExecutable(program);
-    return StartFailureBase + (found.isEmpty() ? ENOENT : EACCES);
+    return StartFailureBase + (ProgramFile(program).isEmpty() ? ENOENT : EACCES);
 }
 }  // namespace
 
@@ -71,7 +75,8 @@ int ChildProcess::Start(const ChildCommand& command)
     // a Ctrl-C meant for the program's process group reach it: the program ends its children
     // itself, so that a file cut short counts as stopped, not as failed. What it may do is
     // fenced in before it runs, since a crafted file could take it over.
-    const ChildFence fence(command.writableFolders, command.largestFile);
+    const ChildFence fence(command.inputs + QStringList{ProgramFile(command.program)}, command.writableFolders,
+                           command.largestFile);
     if (fence.Error() != 0)
         return StartFailureBase + fence.Error();
     const pid_t parent = getpid();

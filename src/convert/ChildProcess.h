@@ -21,6 +21,9 @@ struct ChildCommand {
     // folders is its home and temporary folder.
     QStringList writableFolders = {};
     qint64 largestFile = ChildFence::NoFileSizeLimit;
+    // The user's files the child reads; besides them, it reads only the system's files, the
+    // program it runs and its writable folders.
+    QStringList inputs = {};
 };
 
 // What a failed start returns, plus the error number.

@@ -228,7 +228,7 @@ void FileConversion::StartSox(const QStringList& arguments, qint64 largestOutput
 {
     child_ = NewChild(&FileConversion::SoxEnded);
     const ChildCommand sox{StagedSoxPath(), arguments, {}, {guardFolder_, FolderOfPath(plan_.workingResult)},
-                           largestOutput};
+                           largestOutput, {plan_.sourcePath}};
     if (child_->Start(sox) != 0)
         SoxNotStarted();
 }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <linux/landlock.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -41,8 +42,12 @@ struct RulesetAttributes {
     __u64 scoped;
 };
 
+// Reading files and folders and running programs: allowed only where the system keeps its own
+// files, on the child's inputs and in its own folders.
+constexpr __u64 ReadingRights = LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR | LANDLOCK_ACCESS_FS_EXECUTE;
+
 // Everything that changes the file system: the fence handles these, and allows the first few
-// beneath the writable folders. Reading and running files stays free.
+// beneath the writable folders.
 constexpr __u64 WritingRights = LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_REMOVE_FILE
                                 | LANDLOCK_ACCESS_FS_MAKE_REG | LANDLOCK_ACCESS_FS_TRUNCATE;
 constexpr __u64 ChangingRights = WritingRights | LANDLOCK_ACCESS_FS_REMOVE_DIR | LANDLOCK_ACCESS_FS_MAKE_CHAR
@@ -50,10 +55,17 @@ constexpr __u64 ChangingRights = WritingRights | LANDLOCK_ACCESS_FS_REMOVE_DIR |
                                  | LANDLOCK_ACCESS_FS_MAKE_FIFO | LANDLOCK_ACCESS_FS_MAKE_BLOCK
                                  | LANDLOCK_ACCESS_FS_MAKE_SYM | LANDLOCK_ACCESS_FS_REFER;
 
+// The rights a rule on a single file may carry; the rest apply to folders only.
+constexpr __u64 FileRights = LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_WRITE_FILE
+                             | LANDLOCK_ACCESS_FS_TRUNCATE;
+
+// The system's programs, libraries and data, which the tools read and run.
+constexpr const char* SystemPaths[] = {"/usr", "/lib", "/lib64", "/etc", "/dev/urandom"};
+
 // The file rights a kernel of ABI `abi` knows: REFER came with 2, TRUNCATE with 3.
 __u64 KnownFsRights(int abi)
 {
-    __u64 rights = ChangingRights;
+    __u64 rights = ReadingRights | ChangingRights;
     if (abi < 2)
         rights &= ~LANDLOCK_ACCESS_FS_REFER;
     if (abi < 3)
@@ -104,10 +116,10 @@ QString FileFenceLine()
     else
         landlock = QStringLiteral("none: the kernel has no Landlock");
     const QString systemCalls = SeccompAvailable() ? QStringLiteral("seccomp") : QStringLiteral("none: the kernel has no seccomp");
-    return QStringLiteral("file fence: writes: %1; system calls: %2; environment: clean").arg(landlock, systemCalls);
+    return QStringLiteral("file fence: reads: %1; writes: %1; system calls: %2; environment: clean").arg(landlock, systemCalls);
 }
 
-ChildFence::ChildFence(const QStringList& writableFolders, qint64 largestFile)
+ChildFence::ChildFence(const QStringList& readablePaths, const QStringList& writableFolders, qint64 largestFile)
     : largestFile_(largestFile == NoFileSizeLimit ? RLIM_INFINITY : rlim_t(largestFile))
 {
     const int abi = LandlockAbi();
@@ -122,10 +134,14 @@ ChildFence::ChildFence(const QStringList& writableFolders, qint64 largestFile)
         error_ = errno;
         return;
     }
+    for (const char* path : SystemPaths)
+        Allow(path, ReadingRights & fsRights);
+    for (const QString& path : readablePaths)
+        Allow(QFile::encodeName(path), ReadingRights & fsRights);
     for (const QString& folder : writableFolders)
-        Allow(QFile::encodeName(folder), WritingRights & fsRights);
+        Allow(QFile::encodeName(folder), (ReadingRights | WritingRights) & fsRights);
     // Programs throw output away into the null device; writing there changes nothing.
-    Allow("/dev/null", (LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_TRUNCATE) & fsRights);
+    Allow("/dev/null", (LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_TRUNCATE) & fsRights);
 }
 
 void ChildFence::Allow(const QByteArray& path, quint64 rights)
@@ -134,6 +150,9 @@ void ChildFence::Allow(const QByteArray& path, quint64 rights)
     const int pathFd = open(path.constData(), O_PATH | O_CLOEXEC);
     if (pathFd < 0)
         return;
+    struct stat entry {};
+    if (fstat(pathFd, &entry) == 0 && !S_ISDIR(entry.st_mode))
+        rights &= FileRights;
     const landlock_path_beneath_attr rule{rights, pathFd};
     if (syscall(SYS_landlock_add_rule, rulesetFd_, LANDLOCK_RULE_PATH_BENEATH, &rule, 0) != 0)
         error_ = errno;

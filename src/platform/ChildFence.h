@@ -8,8 +8,9 @@
 
 #include <sys/resource.h>
 
-// The fence a child that reads the user's files starts in. It may read anywhere, but create,
-// write, rename or remove files only beneath the folders it is given, open no socket, signal
+// The fence a child that reads the user's files starts in. It may read and run only the system's
+// files and the paths it is given, create, write, rename or remove files only beneath the
+// folders it is given, open no socket, signal
 // no other process, gain no privileges, leave no core dump and write no file larger than it is
 // allowed. The kernel enforces it (Landlock and seccomp); a kernel without them, or with an
 // older Landlock, enforces what it knows, and the limits hold everywhere.
@@ -20,16 +21,18 @@ int LandlockAbi();
 inline constexpr char NoLandlockVariable[] = "BREVANTO_SIMULATE_NO_LANDLOCK";
 
 // The line --version prints about the fence, each layer and what enforces it, or "none: " and
-// why nothing does: "file fence: writes: Landlock ABI 7; system calls: seccomp; environment: clean".
+// why nothing does: "file fence: reads: Landlock ABI 7; writes: Landlock ABI 7; system calls:
+// seccomp; environment: clean".
 QString FileFenceLine();
 
 // The rules of one child. Made in the program before the child is forked; the child applies
 // them between fork and exec.
 class ChildFence {
 public:
-    // `writableFolders` may be empty (the child writes nothing but its open output streams);
-    // `largestFile` in bytes, or NoFileSizeLimit.
-    ChildFence(const QStringList& writableFolders, qint64 largestFile);
+    // `readablePaths` are files or folders the child reads besides the system's and its writable
+    // folders; `writableFolders` may be empty (the child writes nothing but its open output
+    // streams); `largestFile` in bytes, or NoFileSizeLimit.
+    ChildFence(const QStringList& readablePaths, const QStringList& writableFolders, qint64 largestFile);
     ~ChildFence();
     ChildFence(const ChildFence&) = delete;
     ChildFence& operator=(const ChildFence&) = delete;
