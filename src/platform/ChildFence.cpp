@@ -59,8 +59,10 @@ constexpr __u64 ChangingRights = WritingRights | LANDLOCK_ACCESS_FS_REMOVE_DIR |
 constexpr __u64 FileRights = LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_WRITE_FILE
                              | LANDLOCK_ACCESS_FS_TRUNCATE;
 
-// The system's programs, libraries and data, which the tools read and run.
-constexpr const char* SystemPaths[] = {"/usr", "/lib", "/lib64", "/etc", "/dev/urandom"};
+// The system's programs, libraries and data, which the tools read and run, and the loader's index
+// of libraries. Nothing else of /etc: sox with its MP3 module and ffmpeg's probe read only that
+// file there, and the rest is optional to them (FIPS and SELinux switches).
+constexpr const char* SystemPaths[] = {"/usr", "/lib", "/lib64", "/etc/ld.so.cache"};
 
 // The file rights a kernel of ABI `abi` knows: REFER came with 2, TRUNCATE with 3.
 __u64 KnownFsRights(int abi)
