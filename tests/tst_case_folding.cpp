@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <optional>
@@ -169,15 +170,26 @@ void CaseFoldingTest::aResultNeverLandsOnAFileThatAppearedAtItsName()
     const QByteArray original = Contents(input);
     const QString tools = environment.Path(QStringLiteral("tools"));
     QDir().mkpath(tools);
-    WriteFakeSox(tools, QStringLiteral("\"$sox\" \"$@\" || exit\nprintf 'saved by another program' > \"${target%/*}/%1\"")
-                            .arg(intruder));
+    // The fenced stand-in may write nothing beside its result, so another program saves the
+    // intruder once sox has written the result, and only then does the stand-in end.
+    const QString written = environment.FencedToolFile(QStringLiteral("written"));
+    const QString saved = environment.FencedToolFile(QStringLiteral("saved"));
+    WriteFakeSox(tools, QStringLiteral("\"$sox\" \"$@\" || exit\n: > '%1'\nwhile [ ! -e '%2' ]; do sleep 0.01; done")
+                            .arg(written, saved));
     const PathPrepend path(tools);
+    QProcess otherProgram;
+    otherProgram.start(QStringLiteral("/bin/sh"),
+                       {QStringLiteral("-c"),
+                        QStringLiteral("while [ ! -e '%1' ]; do sleep 0.01; done\n"
+                                       "printf 'saved by another program' > '%2/%3'\n: > '%4'")
+                            .arg(written, out, intruder, saved)});
 
     const CliResult result = RunCli(Settings + QStringList{"--output", out, input}, environment.Root());
     QCOMPARE(result.out, QStringLiteral("Converted: 0 of 1, failed: 1, with problems: 0\n"
                                         "Failed: %1 (the result could not be saved as %2/song.mp3: File exists)\n")
                              .arg(input, out));
     QCOMPARE(result.exitCode, 1);
+    QVERIFY(otherProgram.waitForFinished());
     // NTFS that ignores case keeps names in lower case.
     QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).join(u' ').toLower(), intruder.toLower());
     QCOMPARE(Contents(out + u'/' + intruder), QByteArray("saved by another program"));

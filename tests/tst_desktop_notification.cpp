@@ -13,6 +13,8 @@
 #include <QSlider>
 #include <QTest>
 
+#include <optional>
+
 // A stand-in for the desktop's notification service and task-bar, on its own connection to the
 // private session bus that the test runs on.
 class StandInDesktop : public QObject {
@@ -86,10 +88,13 @@ void DesktopNotificationTest::aLongBatchThatEndsOutOfSightIsAnnounced()
 {
     PutStandInOnTheBus();
     TestEnvironment environment;
-    const QString bin = environment.Path(QStringLiteral("bin"));
-    const QString delayFile = environment.Path(QStringLiteral("delay"));
-    WriteFakeSox(bin, QStringLiteral("sleep \"$(cat '%1')\"; exec \"$sox\" \"$@\"").arg(delayFile));
-    const PathPrepend path(bin);
+    // Two stand-ins, a quick one and a slow one: a stand-in reads no file of the test's.
+    const QString quickBin = environment.Path(QStringLiteral("quick"));
+    const QString slowBin = environment.Path(QStringLiteral("slow"));
+    WriteFakeSox(quickBin, QStringLiteral("exec \"$sox\" \"$@\""));
+    WriteFakeSox(slowBin, QStringLiteral("sleep 10.5; exec \"$sox\" \"$@\""));
+    std::optional<PathPrepend> path;
+    path.emplace(quickBin);
     const QString input = environment.Path(QStringLiteral("in/song.mp3"));
     MakeMp3(input, {QStringLiteral("0.5"), QStringLiteral("sine"), QStringLiteral("440")});
     TestWindow window;
@@ -107,7 +112,6 @@ void DesktopNotificationTest::aLongBatchThatEndsOutOfSightIsAnnounced()
     auto* start = window.Find<QPushButton>(QStringLiteral("PushButton2"));
 
     // A short batch ends in silence on the desktop.
-    WriteFile(delayFile, "0");
     start->click();
     QVERIFY(window.WaitForBatchEnd());
     QTest::qWait(500);
@@ -115,7 +119,8 @@ void DesktopNotificationTest::aLongBatchThatEndsOutOfSightIsAnnounced()
 
     // A long one is announced with the closing message's first line; meanwhile the task-bar
     // entry showed its progress, which goes at the end.
-    WriteFile(delayFile, "10.5");
+    path.reset();
+    path.emplace(slowBin);
     desktop_.launcherUpdates.clear();
     QElapsedTimer clock;
     clock.start();

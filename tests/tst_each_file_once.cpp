@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <fcntl.h>
@@ -175,12 +176,15 @@ void EachFileOnceTest::aFileChangedDuringItsConversionIsLeftAsItIs()
             QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(input).constData(), times, 0), 0);
         }
     };
-    // The moment sox has begun to write, or the last moment, the user saves a new version.
+    // The moment sox has begun to write (its working file, made empty before, has grown), or the
+    // last moment, the user saves a new version.
     QTimer watch;
     if (when == QStringLiteral("sox")) {
         QObject::connect(&watch, &QTimer::timeout, [&] {
             const QString output = inPlace ? folder : environment.Path(QStringLiteral("out/"));
-            if (!changed && !QDir(output).entryList({QStringLiteral(".brevanto-work-*")}, QDir::Files | QDir::Hidden).isEmpty())
+            const QFileInfoList working =
+                QDir(output).entryInfoList({QStringLiteral(".brevanto-work-*")}, QDir::Files | QDir::Hidden);
+            if (!changed && std::any_of(working.begin(), working.end(), [](const QFileInfo& file) { return file.size() > 0; }))
                 change();
         });
         watch.start(2);

@@ -19,11 +19,15 @@
 #include <unistd.h>
 
 namespace {
-// A shell child that may write beneath `writableFolders` only.
-ChildCommand Shell(const QString& script, const QStringList& writableFolders = {})
+// A shell child that may write beneath `writableFolders` only, and read `inputs` besides them
+// and the system's files.
+ChildCommand Shell(const QString& script, const QStringList& writableFolders = {}, const QStringList& inputs = {})
 {
-    return {QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, {}, writableFolders};
+    return {QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, {}, writableFolders, ChildFence::NoFileSizeLimit, inputs};
 }
+
+// The kernel's view of the processes, which the fence keeps from a child that is not given it.
+const QString Processes = QStringLiteral("/proc");
 }  // namespace
 
 class ProcessRunnerTest : public QObject {
@@ -145,7 +149,7 @@ void ProcessRunnerTest::aChildIsOutOfReachOfTheProgramsProcessGroup()
     const QString groups = environment.Path(QStringLiteral("groups"));
     ChildProcess child;
     QSignalSpy finished(&child, &ChildProcess::Finished);
-    QCOMPARE(child.Start(Shell(QStringLiteral("echo $$ $(cut -d' ' -f5 /proc/$$/stat) > '%1'").arg(groups), {environment.Root()})), 0);
+    QCOMPARE(child.Start(Shell(QStringLiteral("echo $$ $(cut -d' ' -f5 /proc/$$/stat) > '%1'").arg(groups), {environment.Root()}, {Processes})), 0);
     QVERIFY(finished.wait(10000));
     const QList<QByteArray> ids = Contents(groups).trimmed().split(' ');
     QCOMPARE(ids.size(), 2);
@@ -164,9 +168,9 @@ void ProcessRunnerTest::aChildGainsNoPrivilegesDumpsNoCoreAndWritesNoMoreThanAll
     const QString report = environment.Path(QStringLiteral("report"));
     const QString written = environment.Path(QStringLiteral("written"));
     ChildCommand command = Shell(QStringLiteral("{ ulimit -c; grep NoNewPrivs /proc/self/status; } > '%1'; "
-                                                "head -c 20000 /dev/zero > '%2'")
+                                                "yes | head -c 20000 > '%2'")
                                      .arg(report, written),
-                                 {environment.Root()});
+                                 {environment.Root()}, {Processes});
     command.largestFile = 10000;
     RunAndWait(command);
     setrlimit(RLIMIT_CORE, &programCore);

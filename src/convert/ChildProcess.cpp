@@ -2,6 +2,7 @@
 #include "convert/ChildProcess.h"
 
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -15,11 +16,34 @@ namespace {
 constexpr int StartWait = 10000;  // ms
 constexpr int KilledWait = 5000;  // ms
 
+// What a child that reads the user's files may know of the session: the search path and the
+// language, no bus, display or agent it could reach others through. Its home and temporary
+// folder are its own folder (none when it writes nothing), never the user's.
+QProcessEnvironment ChildEnvironment(const QStringList& writableFolders)
+{
+    const QProcessEnvironment session = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment child;
+    for (const QString& name : session.keys()) {
+        if (name == QStringLiteral("PATH") || name == QStringLiteral("LANG") || name == QStringLiteral("LANGUAGE")
+            || name.startsWith(QStringLiteral("LC_")))
+            child.insert(name, session.value(name));
+    }
+    if (!writableFolders.isEmpty()) {
+        child.insert(QStringLiteral("HOME"), writableFolders.first());
+        child.insert(QStringLiteral("TMPDIR"), writableFolders.first());
+    }
+    return child;
+}
+
+// The file `program` runs, as the search path finds it, its links followed; empty when none.
+QString ProgramFile(const QString& program)
+{
+    return QFileInfo(program.contains(u'/') ? program : QStandardPaths::findExecutable(program)).canonicalFilePath();
+}
+
 int StartFailureResult(const QString& program)
 {
-    const QString found = program.contains(u'/') ? (QFileInfo::exists(program) ? program : QString())
-                                                  : QStandardPaths::findExecutable(program);
-    return StartFailureBase + (found.isEmpty() ? ENOENT : EACCES);
+    return StartFailureBase + (ProgramFile(program).isEmpty() ? ENOENT : EACCES);
 }
 }  // namespace
 
@@ -42,6 +66,7 @@ int ChildProcess::Start(const ChildCommand& command)
 {
     process_.setProgram(command.program);
     process_.setArguments(command.arguments);
+    process_.setProcessEnvironment(ChildEnvironment(command.writableFolders));
     process_.setStandardInputFile(QProcess::nullDevice());
     process_.setStandardOutputFile(QProcess::nullDevice());
     if (!command.errorFile.isEmpty())
@@ -50,7 +75,8 @@ int ChildProcess::Start(const ChildCommand& command)
     // a Ctrl-C meant for the program's process group reach it: the program ends its children
     // itself, so that a file cut short counts as stopped, not as failed. What it may do is
     // fenced in before it runs, since a crafted file could take it over.
-    const ChildFence fence(command.writableFolders, command.largestFile);
+    const ChildFence fence(command.inputs + QStringList{ProgramFile(command.program)}, command.writableFolders,
+                           command.largestFile);
     if (fence.Error() != 0)
         return StartFailureBase + fence.Error();
     const pid_t parent = getpid();

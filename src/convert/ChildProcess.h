@@ -16,10 +16,14 @@ struct ChildCommand {
     // When set, the child's error stream is written to this file, which is created or emptied.
     QString errorFile;
     // The child reads the user's files and starts fenced in: it may create, write, rename or
-    // remove files only beneath these folders, and no file it writes grows past `largestFile`
-    // bytes (the limit is left out when it is ChildFence::NoFileSizeLimit).
+    // remove files only beneath these folders (where one is a file: write that file), and no
+    // file it writes grows past `largestFile` bytes (the limit is left out when it is
+    // ChildFence::NoFileSizeLimit). The first of the folders is its home and temporary folder.
     QStringList writableFolders = {};
     qint64 largestFile = ChildFence::NoFileSizeLimit;
+    // The user's files the child reads; besides them, it reads only the system's files, the
+    // program it runs and its writable folders.
+    QStringList inputs = {};
 };
 
 // What a failed start returns, plus the error number.

@@ -14,6 +14,7 @@
 #include "convert/ResultPromotion.h"
 #include "convert/ToolDeployment.h"
 #include "convert/UnnamableInput.h"
+#include "convert/WorkingFiles.h"
 #include "platform/ContentHash.h"
 #include "platform/DurableFiles.h"
 #include "platform/PathUtils.h"
@@ -227,8 +228,8 @@ void FileConversion::PrepareSox()
 void FileConversion::StartSox(const QStringList& arguments, qint64 largestOutput)
 {
     child_ = NewChild(&FileConversion::SoxEnded);
-    const ChildCommand sox{StagedSoxPath(), arguments, {}, {FolderOfPath(plan_.workingResult), guardFolder_},
-                           largestOutput};
+    const ChildCommand sox{StagedSoxPath(), arguments, {}, {guardFolder_, PrepareWorkingFile(plan_.workingResult)},
+                           largestOutput, {plan_.sourcePath}};
     if (child_->Start(sox) != 0)
         SoxNotStarted();
 }

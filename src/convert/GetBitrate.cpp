@@ -55,7 +55,7 @@ QString BitrateInProbeOutput(const QString& probeOutput)
 
 ChildCommand ProbeCommand(const QString& inputPath, const QString& outputFile)
 {
-    return {StagedFfmpegPath(), {QStringLiteral("-i"), inputPath}, outputFile, {}, ProbeReportLimit};
+    return {StagedFfmpegPath(), {QStringLiteral("-i"), inputPath}, outputFile, {}, ProbeReportLimit, {inputPath}};
 }
 
 QString UsableBitrate(const QString& bitrate)

@@ -63,5 +63,7 @@ ChildCommand FloatDecodeCommand(const QString& mp3Path, const QString& rawPath)
             {mp3Path, QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-e"), QStringLiteral("floating-point"),
              QStringLiteral("-b"), QStringLiteral("32"), rawPath},
             {},
-            {FolderOfPath(rawPath)}};
+            {FolderOfPath(rawPath)},
+            ChildFence::NoFileSizeLimit,
+            {mp3Path}};
 }

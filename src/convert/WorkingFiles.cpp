@@ -28,6 +28,12 @@ QString CaseProbeName()
     return Prefix + QString::number(OwnProcessId()) + QStringLiteral("-0.case");
 }
 
+QString PrepareWorkingFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ? path : FolderOfPath(path);
+}
+
 void RemoveAbandonedWorkingFiles(const QString& folder)
 {
     static const QRegularExpression workingName(QRegularExpression::anchoredPattern(

@@ -22,5 +22,11 @@ private:
 // removed like its other working files.
 QString CaseProbeName();
 
+// Makes the working file `path`, empty, so that a tool may be let write that one file and not
+// the folder around it, which may be the user's own. Returns what the tool may write: the
+// file, or its folder when the file cannot be made there (the tool then meets the same refusal
+// and tells it).
+QString PrepareWorkingFile(const QString& path);
+
 // Removes the working files in `folder` that programs no longer running left behind.
 void RemoveAbandonedWorkingFiles(const QString& folder);
