@@ -129,9 +129,13 @@ bool FuseDisk::Mount()
 
 void FuseDisk::Unmount()
 {
-    // A FUSE disk's daemon lets go of the loop device only once the unmount is through.
-    if (mounted_)
-        RunTool(Program(QStringLiteral("umount")), {folder_});
+    // A FUSE disk's daemon lets go of the loop device only once the unmount is through, and a
+    // program killed a moment ago may leave a child that still holds a file open there.
+    for (int wait = 0; mounted_ && wait < ReleaseWaits; ++wait) {
+        if (RunTool(Program(QStringLiteral("umount")), {folder_}) == 0)
+            break;
+        QThread::msleep(ReleaseWaitMs);
+    }
     mounted_ = false;
 }
 
