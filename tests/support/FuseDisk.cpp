@@ -136,6 +136,9 @@ void FuseDisk::Unmount()
             break;
         QThread::msleep(ReleaseWaitMs);
     }
+    // Never left mounted after the test, whatever still holds it.
+    if (mounted_ && RunTool(Program(QStringLiteral("mountpoint")), {QStringLiteral("-q"), folder_}) == 0)
+        RunTool(Program(QStringLiteral("umount")), {QStringLiteral("-l"), folder_});
     mounted_ = false;
 }
 
