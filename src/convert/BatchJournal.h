@@ -58,7 +58,6 @@ public:
     // Makes this batch's record, written through to the disk; returns why it could not, else an
     // empty text. No result replaces its input before this has succeeded.
     QString Open();
-    bool IsOpen() const { return opened_; }
     // What the records say of the file at `path` that holds `content` now.
     RecordedAs Look(const QString& path, const QByteArray& content, const ConversionChoices& choices);
     // Records, through to the disk, that `result` is about to replace `input` at `path`.

@@ -131,8 +131,7 @@ QString ReplaceInput(const ConvertedFile& file)
     case Exchange::Done: {
         // The swap itself gives the file that left a new change time; the rest must be as read.
         const std::optional<FileIdentity> left = IdentityOf(file.workingFile);
-        const std::optional<FileIdentity>& read = file.readVersion;
-        if (left && read && left->IsSameFile(*read) && left->size == read->size && left->modifiedNs == read->modifiedNs) {
+        if (left && file.readVersion && left->IsSameWrite(*file.readVersion)) {
             QFile::remove(file.workingFile);
             return {};
         }

@@ -21,10 +21,8 @@ std::optional<FileIdentity> IdentityOf(const QString& path)
     struct stat status {};
     if (stat(EncodeNativeName(path).constData(), &status) != 0)
         return std::nullopt;
-    return FileIdentity{status.st_dev,   status.st_ino,
-                        status.st_size,  Nanoseconds(status.st_mtim),
-                        status.st_nlink, Nanoseconds(status.st_ctim),
-                        S_ISREG(status.st_mode)};
+    return FileIdentity{status.st_dev,  status.st_ino,   status.st_size, Nanoseconds(status.st_mtim),
+                        status.st_nlink, Nanoseconds(status.st_ctim)};
 }
 
 bool IdentityIsOnlyAHint(const QString& folder)

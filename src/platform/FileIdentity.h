@@ -18,14 +18,14 @@ struct FileIdentity {
     qint64 modifiedNs = 0;
     quint64 links = 0;  // the file's number of names (hard links)
     qint64 changedNs = 0;
-    bool regular = true;  // a plain file, not a pipe, device, socket or folder
 
     bool IsSameFile(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
-    bool IsSameVersion(const FileIdentity& other) const
+    // The same file as last written; its name may have changed since, which moves its change time.
+    bool IsSameWrite(const FileIdentity& other) const
     {
-        return IsSameFile(other) && size == other.size && modifiedNs == other.modifiedNs
-               && changedNs == other.changedNs;
+        return IsSameFile(other) && size == other.size && modifiedNs == other.modifiedNs;
     }
+    bool IsSameVersion(const FileIdentity& other) const { return IsSameWrite(other) && changedNs == other.changedNs; }
 };
 
 // The identity of the file at `path` (its exact bytes), following symbolic links; nothing when
