@@ -2,7 +2,8 @@
 #include "FolderTree.h"
 #include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
-#include "platform/AddFolder.h"
+#include "frontend/ApplicationErrorBox.h"
+#include "platform/FolderWalk.h"
 #include "platform/NativeNames.h"
 
 #include <QElapsedTimer>
@@ -40,7 +41,7 @@ namespace {
 QStringList Walk(const QString& folder, ScriptedDialogs& dialogs)
 {
     QStringList folders{folder + u'/'};
-    GetSubDirectories2016(folders, true, dialogs);
+    AppendSubfolders(folders, true, ApplicationErrorBoxes(dialogs, ErrorLocation::GetSubDirectories2016));
     return folders;
 }
 
@@ -83,7 +84,7 @@ void AddFolderTest::walkWithoutRecursionTakesOneLevel()
     ScriptedDialogs dialogs;
     QStringList folders{root + u'/'};
 
-    GetSubDirectories2016(folders, false, dialogs);
+    AppendSubfolders(folders, false, ApplicationErrorBoxes(dialogs, ErrorLocation::GetSubDirectories2016));
 
     QCOMPARE(Relative(root, folders), (QStringList{QString(), "a/", "b/"}));
 }

@@ -3,7 +3,7 @@
 #include "BatchFixture.h"
 #include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
-#include "convert/BatchJob.h"
+#include "batch/BatchJob.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "ScriptedDialogs.h"
 #include "TaggedMp3.h"
 #include "TestEnvironment.h"
-#include "convert/BatchJob.h"
-#include "convert/WorkingFiles.h"
+#include "batch/BatchJob.h"
+#include "batch/WorkingFiles.h"
 #include "platform/PathUtils.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "AudioCompare.h"
 #include "BatchFixture.h"
 #include "TestEnvironment.h"
-#include "convert/SoxCommandLine.h"
+#include "tools/SoxCommandLine.h"
 
 #include <QDir>
 #include <QTest>

@@ -3,8 +3,8 @@
 #include "FakeTool.h"
 #include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
-#include "convert/BatchJob.h"
-#include "convert/ToolDeployment.h"
+#include "batch/BatchJob.h"
+#include "tools/ToolDeployment.h"
 #include "platform/PrivateTempFolder.h"
 
 #include <QDir>
@@ -51,14 +51,24 @@ class BatchJobTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void signalsComeInTheOrderOfTheWork_data();
     void signalsComeInTheOrderOfTheWork();
+    void twoBatchesInOneProcessBothConvertEveryFile();
     void stopEndsTheRunningFileAndTellsWhatWasDone();
     void aBatchThatDoesNotStartSaysWhy_data();
     void aBatchThatDoesNotStartSaysWhy();
 };
 
+void BatchJobTest::signalsComeInTheOrderOfTheWork_data()
+{
+    QTest::addColumn<bool>("connectedAfterStart");
+    QTest::newRow("connected before start") << false;
+    QTest::newRow("connected after start") << true;
+}
+
 void BatchJobTest::signalsComeInTheOrderOfTheWork()
 {
+    QFETCH(bool, connectedAfterStart);
     TestEnvironment environment;
     ListedControls controls;
     controls.bass = 3;
@@ -68,7 +78,9 @@ void BatchJobTest::signalsComeInTheOrderOfTheWork()
     WriteFile(text, "no audio here\n");
     controls.files += {text, controls.files.first()};
     ScriptedDialogs dialogs;
-    BatchJob job(controls.Request(), dialogs);
+    BatchJob job(controls.Request());
+    if (connectedAfterStart)
+        job.start();
     SignalLog log(job);
     RunToEnd(job, dialogs);
 
@@ -82,9 +94,54 @@ void BatchJobTest::signalsComeInTheOrderOfTheWork()
     const BatchResult& result = log.results.constFirst();
     QVERIFY(result.refusal.isEmpty());
     QVERIFY(result.converted && result.closingMessage && !result.stopped);
-    QCOMPARE(result.Summary(), QStringLiteral("1 of 3 files were converted; 1 was converted already."));
+    QCOMPARE(ClosingSummary(result), QStringLiteral("1 of 3 files were converted; 1 was converted already."));
     QCOMPARE(QDir(controls.folder).entryList(QDir::Files), QStringList{QStringLiteral("a.mp3")});
     QVERIFY(!job.isRunning());
+}
+
+void BatchJobTest::twoBatchesInOneProcessBothConvertEveryFile()
+{
+    // The short batch ends while the long one still has files to start: what it staged for
+    // itself goes with it, and nothing the long one needs.
+    TestEnvironment environment;
+    ListedControls shortBatch;
+    shortBatch.bass = 3;
+    shortBatch.folder = environment.Path(QStringLiteral("short/"));
+    shortBatch.files = {environment.Path(QStringLiteral("in/one.mp3"))};
+    MakeMp3(shortBatch.files.first(), {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")}, 128);
+    ListedControls longBatch = shortBatch;
+    longBatch.treble = -4;
+    longBatch.folder = environment.Path(QStringLiteral("long/"));
+    longBatch.files.clear();
+    for (const QString name : {"a.mp3", "b.mp3", "c.mp3"}) {
+        longBatch.files.append(environment.Path(QStringLiteral("in/") + name));
+        MakeMp3(longBatch.files.last(), {QStringLiteral("4"), QStringLiteral("pinknoise")}, 128);
+    }
+    BatchJob first(shortBatch.Request());
+    BatchJob second(longBatch.Request());
+    SignalLog firstLog(first);
+    SignalLog secondLog(second);
+    QStringList order;
+    connect(&first, &BatchJob::finished, this, [&] { order.append(QStringLiteral("short batch finished")); });
+    connect(&second, &BatchJob::fileStarted, this, [&](int index) { order.append(QStringLiteral("long batch file %1").arg(index)); });
+    QEventLoop loop;
+    int ended = 0;
+    for (BatchJob* job : {&first, &second})
+        connect(job, &BatchJob::finished, &loop, [&] {
+            if (++ended == 2)
+                loop.quit();
+        });
+    first.start();
+    second.start();
+    loop.exec();
+
+    // The long batch started its last file after the short one had ended.
+    QVERIFY2(order.indexOf(QStringLiteral("short batch finished")) < order.indexOf(QStringLiteral("long batch file 3")),
+             qPrintable(order.join(QStringLiteral(", "))));
+    QCOMPARE(ClosingSummary(firstLog.results.constFirst()), QStringLiteral("Done."));
+    QCOMPARE(ClosingSummary(secondLog.results.constFirst()), QStringLiteral("Done."));
+    QCOMPARE(QDir(shortBatch.folder).entryList(QDir::Files), QStringList{QStringLiteral("one.mp3")});
+    QCOMPARE(QDir(longBatch.folder).entryList(QDir::Files), (QStringList{"a.mp3", "b.mp3", "c.mp3"}));
 }
 
 void BatchJobTest::stopEndsTheRunningFileAndTellsWhatWasDone()
@@ -103,7 +160,7 @@ void BatchJobTest::stopEndsTheRunningFileAndTellsWhatWasDone()
     for (const QString& file : controls.files)
         before[file] = Contents(file);
     ScriptedDialogs dialogs;
-    BatchJob job(controls.Request(), dialogs);
+    BatchJob job(controls.Request());
     SignalLog log(job);
     QTimer poll;
     connect(&poll, &QTimer::timeout, &job, [&] {
@@ -164,7 +221,7 @@ void BatchJobTest::aBatchThatDoesNotStartSaysWhy()
     const QString bin = environment.Path(QStringLiteral("bin"));
     const PathPrepend path(bin, toolsInstalled ? PathPrepend::Kept : PathPrepend::Alone);
     ScriptedDialogs dialogs;
-    BatchJob job(controls.Request(), dialogs);
+    BatchJob job(controls.Request());
     SignalLog log(job);
     RunToEnd(job, dialogs);
 

@@ -4,7 +4,7 @@
 #include "ScriptedDialogs.h"
 #include "RunningProcesses.h"
 #include "TestEnvironment.h"
-#include "convert/BatchJob.h"
+#include "batch/BatchJob.h"
 #include "platform/PrivateTempFolder.h"
 
 #include <QDir>
@@ -18,7 +18,7 @@ namespace {
 QStringList RunBatchWithJobs(const ListedControls& controls, int jobs, BatchJob** running = nullptr)
 {
     ScriptedDialogs dialogs;
-    BatchJob batch(controls.Request(jobs), dialogs);
+    BatchJob batch(controls.Request(jobs));
     if (running)
         *running = &batch;
     RunToEnd(batch, dialogs);

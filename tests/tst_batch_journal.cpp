@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestEnvironment.h"
-#include "convert/BatchJournal.h"
-#include "convert/RecordSeal.h"
+#include "batch/BatchJournal.h"
+#include "batch/RecordSeal.h"
 #include "platform/ContentHash.h"
 #include "platform/ProcessIdentity.h"
 

@@ -4,7 +4,7 @@
 #include "RunningProcesses.h"
 #include "SmallDisk.h"
 #include "TestEnvironment.h"
-#include "platform/AddFolder.h"
+#include "platform/FolderWalk.h"
 
 #include <QDir>
 #include <QElapsedTimer>

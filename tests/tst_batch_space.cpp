@@ -3,7 +3,7 @@
 #include "CliProcess.h"
 #include "SmallDisk.h"
 #include "TestEnvironment.h"
-#include "convert/ToolDeployment.h"
+#include "tools/ToolDeployment.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,8 +120,9 @@ void BatchSpaceTest::aFullTemporaryFolderFailsTheFileAndSaysSo()
     const SmallDisk tempDisk(environment.Temp(), 1024, 64);
     if (!tempDisk.mounted())
         QSKIP("this process may not mount a tmpfs");
-    // The batch finds them staged, as a batch after the first does.
-    QCOMPARE(DeployTools(), QString());
+    // The tools are staged before the disk fills, as the console program stages them for its run.
+    const auto tools = std::make_shared<StagedTools>();
+    QCOMPARE(tools->Stage(), QString());
     if (exhausted == QStringLiteral("space"))
         FillDisk(environment.Temp());
     else if (exhausted == QStringLiteral("inodes"))
@@ -138,7 +139,12 @@ void BatchSpaceTest::aFullTemporaryFolderFailsTheFileAndSaysSo()
     controls.files = {input};
     const QString named = TestEnvironment::PrivateFolderIn(environment.Temp())
                           + QString(where).replace(QStringLiteral("PID"), QString::number(getpid()));
-    QCOMPARE(RunBatch(controls), QStringList{NotConverted + ListedFile(input, reason.arg(named))});
+    ConversionRequest request = controls.Request();
+    request.tools = tools;
+    ScriptedDialogs dialogs;
+    BatchJob job(request);
+    RunToEnd(job, dialogs);
+    QCOMPARE(dialogs.MessageTexts(), QStringList{NotConverted + ListedFile(input, reason.arg(named))});
     QCOMPARE(Contents(input), original);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("song.mp3")});
 }

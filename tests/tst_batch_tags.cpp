@@ -5,7 +5,7 @@
 #include "ScriptedDialogs.h"
 #include "TaggedMp3.h"
 #include "TestEnvironment.h"
-#include "convert/BatchJob.h"
+#include "batch/BatchJob.h"
 
 #include <QRegularExpression>
 #include <QTest>

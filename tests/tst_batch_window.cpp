@@ -4,7 +4,7 @@
 #include "TestEnvironment.h"
 #include "TestWindow.h"
 #include "app/CaptionProgressBar.h"
-#include "convert/ToolDeployment.h"
+#include "tools/ToolDeployment.h"
 #include "filelist/FileListView.h"
 #include "platform/PrivateTempFolder.h"
 

@@ -2,13 +2,32 @@
 #include "BatchFixture.h"
 #include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
-#include "convert/GetBitrate.h"
-#include "convert/ToolDeployment.h"
+#include "tools/BitRateProbe.h"
+#include "tools/ToolDeployment.h"
 #include "platform/PrivateTempFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
 #include <QTest>
+
+namespace {
+// Probes `input` with the staged ffmpeg of `tools` (or a missing one) and waits for the result;
+// the report is gone afterwards.
+ProbedBitRate Probe(const QString& input, const QString& ffmpeg)
+{
+    const QString report = InstanceFolder() + QStringLiteral("/report.txt");
+    BitRateProbe probe(ffmpeg, report);
+    QSignalSpy finished(&probe, &BitRateProbe::Finished);
+    probe.Start(input);
+    if (!finished.wait(30000))
+        return {QStringLiteral("no end"), true};
+    if (QFileInfo::exists(report))
+        return {QStringLiteral("report left"), true};
+    return probe.Result();
+}
+}  // namespace
 
 class BitrateProbeTest : public QObject {
     Q_OBJECT
@@ -20,8 +39,8 @@ private slots:
     void probeOutputIsParsedLineByLine();
     void unreadableInputGives128();
     void tagTextLikeAnAudioLineGives128();
-    void comboChoiceGivesItsNumberOrProbes_data();
-    void comboChoiceGivesItsNumberOrProbes();
+    void entryTextGivesItsNumberOrTheInputsRate_data();
+    void entryTextGivesItsNumberOrTheInputsRate();
 };
 
 void BitrateProbeTest::probeReadsTheRateOfRealFiles_data()
@@ -40,15 +59,11 @@ void BitrateProbeTest::probeReadsTheRateOfRealFiles()
     TestEnvironment environment;
     const QString input = environment.Path(QStringLiteral("$dir ß/") + name);
     MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")}, kbps);
-    QCOMPARE(DeployTools(), QString());
-    CycleRecord cycles;
-    ScriptedDialogs dialogs;
-    QCOMPARE(GetBitrateOfMP3(input, dialogs, cycles.Counter()), QString::number(kbps));
-    QVERIFY(dialogs.shown.isEmpty());
-    QVERIFY(cycles.CountsFromOne());
-    QFile out(InstanceFolder() + QStringLiteral("/out.txt"));
-    QVERIFY(out.open(QIODevice::ReadOnly));
-    QVERIFY(out.readAll().contains("Audio:"));
+    StagedTools tools;
+    QCOMPARE(tools.Stage(), QString());
+    const ProbedBitRate probed = Probe(input, tools.Ffmpeg());
+    QCOMPARE(probed.found, QString::number(kbps));
+    QVERIFY(!probed.reportLost);
 }
 
 void BitrateProbeTest::probeOutputIsParsedLineByLine_data()
@@ -81,12 +96,17 @@ void BitrateProbeTest::unreadableInputGives128()
     TestEnvironment environment;
     const QString text = environment.Path(QStringLiteral("notes.mp3"));
     WriteFile(text, "just some text, no audio\n");
-    ScriptedDialogs dialogs;
-    // Without a staged ffmpeg the probe cannot run at all; with one it finds no audio line.
-    QCOMPARE(GetBitrateOfMP3(text, dialogs), QStringLiteral("128"));
-    QCOMPARE(DeployTools(), QString());
-    QCOMPARE(GetBitrateOfMP3(text, dialogs), QStringLiteral("128"));
-    QVERIFY(dialogs.shown.isEmpty());
+    // Without ffmpeg the probe cannot run at all, which is not a fact about the input; with it
+    // ffmpeg finds no audio line.
+    const ProbedBitRate unrun = Probe(text, InstanceFolder() + QStringLiteral("/no-ffmpeg"));
+    QCOMPARE(unrun.found, QString());
+    QVERIFY(unrun.reportLost);
+    StagedTools tools;
+    QCOMPARE(tools.Stage(), QString());
+    const ProbedBitRate probed = Probe(text, tools.Ffmpeg());
+    QCOMPARE(probed.found, QString());
+    QVERIFY(!probed.reportLost);
+    QCOMPARE(UsableBitrate(probed.found), QStringLiteral("128"));
 }
 
 void BitrateProbeTest::tagTextLikeAnAudioLineGives128()
@@ -103,45 +123,30 @@ void BitrateProbeTest::tagTextLikeAnAudioLineGives128()
     QCOMPARE(RunTool(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", plain, "-i", cover, "-map", "0", "-map",
                                                 "1", "-c", "copy", "-metadata:s:v", "title=Audio: my cover", input}),
              0);
-    QCOMPARE(DeployTools(), QString());
-    ScriptedDialogs dialogs;
-    QCOMPARE(GetBitrateOfMP3(input, dialogs), QStringLiteral("128"));
-    QFile out(InstanceFolder() + QStringLiteral("/out.txt"));
-    QVERIFY(out.open(QIODevice::ReadOnly));
-    QCOMPARE(BitrateInProbeOutput(QString::fromUtf8(out.readAll())), QStringLiteral("my"));
+    StagedTools tools;
+    QCOMPARE(tools.Stage(), QString());
+    const ProbedBitRate probed = Probe(input, tools.Ffmpeg());
+    QCOMPARE(probed.found, QStringLiteral("my"));
+    QCOMPARE(UsableBitrate(probed.found), QStringLiteral("128"));
 }
 
-void BitrateProbeTest::comboChoiceGivesItsNumberOrProbes_data()
+void BitrateProbeTest::entryTextGivesItsNumberOrTheInputsRate_data()
 {
-    QTest::addColumn<QString>("choice");
-    QTest::addColumn<QString>("input");  // "FILE" is a 160 kbps MP3
-    QTest::addColumn<QString>("bitrate");
-    QTest::addColumn<bool>("probed");
-    QTest::newRow("64 kbps") << "64 kbps" << "FILE" << "64" << false;
-    QTest::newRow("8 kbps") << "8 kbps" << "" << "8" << false;
-    QTest::newRow("kbps alone") << "kbps" << "FILE" << "0" << false;
-    QTest::newRow("same rate, existing file") << "Same bit rate as input file" << "FILE" << "160" << true;
-    QTest::newRow("same rate, missing file") << "Same bit rate as input file" << "/no/such.mp3" << "128" << false;
-    QTest::newRow("same rate, no path") << "Same bit rate as input file" << "" << "128" << false;
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("kbps");  // empty: the input's own rate
+    QTest::newRow("64 kbps") << "64 kbps" << "64";
+    QTest::newRow("8 kbps") << "8 kbps" << "8";
+    QTest::newRow("kbps alone") << "kbps" << "0";
+    QTest::newRow("decimal") << "12.50 kbps" << "12.5";
+    QTest::newRow("same rate") << "Same bit rate as input file" << "";
+    QTest::newRow("typed text") << "fast please" << "";
 }
 
-void BitrateProbeTest::comboChoiceGivesItsNumberOrProbes()
+void BitrateProbeTest::entryTextGivesItsNumberOrTheInputsRate()
 {
-    QFETCH(QString, choice);
-    QFETCH(QString, input);
-    QFETCH(QString, bitrate);
-    QFETCH(bool, probed);
-    TestEnvironment environment;
-    if (input == QStringLiteral("FILE")) {
-        input = environment.Path(QStringLiteral("song.mp3"));
-        MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")}, 160);
-    }
-    QCOMPARE(DeployTools(), QString());
-    CycleRecord cycles;
-    ScriptedDialogs dialogs;
-    QCOMPARE(GetBitrateCombo(choice, input, dialogs, cycles.Counter()), bitrate);
-    QCOMPARE(!cycles.cycles.isEmpty(), probed);
-    QVERIFY(dialogs.shown.isEmpty());
+    QFETCH(QString, entry);
+    QFETCH(QString, kbps);
+    QCOMPARE(BitrateChoiceOfEntry(entry).kbps, kbps);
 }
 
 QTEST_GUILESS_MAIN(BitrateProbeTest)

@@ -4,7 +4,7 @@
 #include "CliProcess.h"
 #include "FakeTool.h"
 #include "TestEnvironment.h"
-#include "convert/LargestSoxOutput.h"
+#include "tools/LargestSoxOutput.h"
 #include "platform/ChildFence.h"
 
 #include <QDir>

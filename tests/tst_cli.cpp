@@ -8,7 +8,7 @@
 #include "RunningProcesses.h"
 #include "TestEnvironment.h"
 #include "TestWindow.h"
-#include "convert/ToolDeployment.h"
+#include "tools/ToolDeployment.h"
 #include "platform/ChildFence.h"
 #include "platform/CommandLineTexts.h"
 
@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 #include <QSlider>
 #include <QStandardPaths>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <csignal>
@@ -156,6 +157,7 @@ private slots:
     void badFileFailsWithItsReason();
     void dryRunPrintsWhatRunsAndWritesNothing_data();
     void dryRunPrintsWhatRunsAndWritesNothing();
+    void dryRunTellsOfAFileWithoutABitRate();
     void interruptLeavesInputsUntouched_data();
     void interruptLeavesInputsUntouched();
     void missingToolsGetTheWindowsMessage();
@@ -338,6 +340,29 @@ void CliTest::badFileFailsWithItsReason()
     QCOMPARE(quiet.exitCode, 1);
     QCOMPARE(quiet.out, QString());
     QCOMPARE(quiet.err, failedLine);
+}
+
+void CliTest::dryRunTellsOfAFileWithoutABitRate()
+{
+    // Random bytes under an MP3 name: ffmpeg finds no rate in them, and the plan says so rather
+    // than showing a rate that nothing chose.
+    TestEnvironment environment;
+    const QString junk = environment.Path(QStringLiteral("in/junk.mp3"));
+    QByteArray bytes(20 * 1024, '\0');
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    WriteFile(junk, bytes);
+    const QString song = environment.Path(QStringLiteral("in/song.mp3"));
+    MakeMp3(song, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("300")}, 96);
+    QDir().mkpath(environment.Path(QStringLiteral("out")));
+    const CliResult dryRun = RunCli({"--bass", "3", "--bitrate", "same", "--output", "out", "--dry-run", junk, song},
+                                    environment.Root());
+    QCOMPARE(dryRun.exitCode, 1);
+    QCOMPARE(dryRun.err, QStringLiteral("Problem: %1 (no bit rate could be read from it; it is planned at no rate)\n").arg(junk));
+    const QStringList lines = dryRun.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(!ShellWords(lines.at(0)).contains(QStringLiteral("-C")), qPrintable(lines.at(0)));
+    const QStringList songRun = ShellWords(lines.at(2));
+    QCOMPARE(songRun.at(songRun.indexOf(QStringLiteral("-C")) + 1), QStringLiteral("96"));
 }
 
 void CliTest::dryRunPrintsWhatRunsAndWritesNothing_data()

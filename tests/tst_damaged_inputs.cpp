@@ -2,7 +2,7 @@
 #include "BatchFixture.h"
 #include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
-#include "convert/Mp3AudioLength.h"
+#include "mp3/Mp3AudioLength.h"
 
 #include <QDir>
 #include <QMap>
@@ -148,7 +148,7 @@ void DamagedInputsTest::everyDamagedFileIsConvertedOrListedAndNoneIsLost()
 
     FailureRecord progress;
     ScriptedDialogs dialogs;
-    BatchJob job(controls.Request(QThread::idealThreadCount()), dialogs);
+    BatchJob job(controls.Request(QThread::idealThreadCount()));
     QObject::connect(&job, &BatchJob::fileFinished, [&progress](int, const QString& inputPath, const FileOutcome& outcome) {
         progress.FileFinished(inputPath, outcome);
     });

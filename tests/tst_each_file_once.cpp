@@ -5,7 +5,7 @@
 #include "ResultChecks.h"
 #include "SmallDisk.h"
 #include "TestEnvironment.h"
-#include "convert/ResultPromotion.h"
+#include "batch/ResultPromotion.h"
 #include "platform/ContentHash.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScriptedDialogs.h"
-#include "platform/ErrorReport.h"
+#include "frontend/ApplicationErrorBox.h"
 
 #include <QTest>
 #include <stdexcept>
@@ -16,7 +16,7 @@ private slots:
 void ErrorReportTest::reportTextCharacterByCharacter()
 {
     ScriptedDialogs dialogs;
-    ReportApplicationError(dialogs, QStringLiteral("File not found"), ErrorLocation::GetSubDirectories2016, 104);
+    ReportApplicationError(dialogs, {QStringLiteral("File not found"), 104}, ErrorLocation::GetSubDirectories2016);
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown[0].kind, ScriptedDialogs::Kind::Message);
     QCOMPARE(dialogs.shown[0].title, QStringLiteral("Application Error"));
@@ -29,7 +29,7 @@ void ErrorReportTest::reportTextCharacterByCharacter()
 void ErrorReportTest::failingLinesAreReportedAndTheProcedureGoesOn()
 {
     ScriptedDialogs dialogs;
-    NumberedProcedure procedure(dialogs, ErrorLocation::PushButton4_Click);
+    NumberedProcedure procedure(ApplicationErrorBoxes(dialogs, ErrorLocation::PushButton4_Click));
     QStringList ran;
     QVERIFY(procedure.Line(100, [&] { ran << "100"; }));
     QVERIFY(!procedure.Line(102, [&] {

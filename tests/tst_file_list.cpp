@@ -3,7 +3,7 @@
 #include "FolderTree.h"
 #include "TestEnvironment.h"
 #include "TestWindow.h"
-#include "convert/ConversionRequest.h"
+#include "batch/ConversionRequest.h"
 #include "platform/ApplicationError.h"
 
 #include <QLineEdit>

@@ -99,7 +99,7 @@ void KeyboardTest::enterAndSpacePressTheFocusedButton()
     // Start Converting with both sliders at 0 answers with its first check.
     start->setFocus(Qt::TabFocusReason);
     QTest::keyClick(start, Qt::Key(key));
-    QCOMPARE(window_->dialogs.MessageTexts(),
+    QTRY_COMPARE(window_->dialogs.MessageTexts(),
              QStringList{QStringLiteral("The increase/decrease is set to 0. Please move slider to set "
                                         "increase/decrease and try again.")});
 }

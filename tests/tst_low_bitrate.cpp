@@ -2,9 +2,9 @@
 #include "AudioProbe.h"
 #include "TestEnvironment.h"
 
-#include "convert/LowBitrateSampleRate.h"
-#include "convert/Mp3StreamFormat.h"
-#include "convert/SoxCommandLine.h"
+#include "tools/LowBitrateSampleRate.h"
+#include "mp3/Mp3StreamFormat.h"
+#include "tools/SoxCommandLine.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -2,17 +2,14 @@
 #include "BatchFixture.h"
 #include "FolderTree.h"
 #include "TestEnvironment.h"
-#include "convert/Shell32.h"
+#include "tools/ChildProcess.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
@@ -26,6 +23,18 @@ ChildCommand Shell(const QString& script, const QStringList& writableFolders = {
     return {QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, {}, writableFolders, ChildFence::NoFileSizeLimit, inputs};
 }
 
+// Runs the child to its end; its exit code, or the start-failure result.
+int RunChild(const ChildCommand& command)
+{
+    ChildProcess child;
+    QSignalSpy finished(&child, &ChildProcess::Finished);
+    if (const int failure = child.Start(command))
+        return failure;
+    if (!finished.wait(30000))
+        return -1;
+    return child.Result();
+}
+
 // The kernel's view of the processes, which the fence keeps from a child that is not given it.
 const QString Processes = QStringLiteral("/proc");
 }  // namespace
@@ -34,27 +43,17 @@ class ProcessRunnerTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void quickChildCountsOneCycle();
     void exitCodeAndErrorStreamComeBack();
     void errorFileIsEmptiedAndFilled();
-    void missingProgramIsAStartFailureWithoutCount();
-    void windowEventsRunWhileTheChildRuns();
-    void runnerWakesAsSoonAsTheChildEnds();
+    void missingProgramIsAStartFailure();
     void aChildEndsWhenAskedAndWhenItsOwnerGoes();
     void aChildIsOutOfReachOfTheProgramsProcessGroup();
     void aChildGainsNoPrivilegesDumpsNoCoreAndWritesNoMoreThanAllowed();
 };
 
-void ProcessRunnerTest::quickChildCountsOneCycle()
-{
-    CycleRecord counted;
-    QCOMPARE(RunAndWait({QStringLiteral("true"), {}, {}}, counted.Counter()), 0);
-    QCOMPARE(counted.cycles, QList<int>{1});
-}
-
 void ProcessRunnerTest::exitCodeAndErrorStreamComeBack()
 {
-    QCOMPARE(RunAndWait(Shell(QStringLiteral("exit 3"))), 3);
+    QCOMPARE(RunChild(Shell(QStringLiteral("exit 3"))), 3);
     ChildProcess child;
     QSignalSpy finished(&child, &ChildProcess::Finished);
     QCOMPARE(child.Start(Shell(QStringLiteral("echo 'sox FAIL formats: no' >&2; exit 2"))), 0);
@@ -70,55 +69,19 @@ void ProcessRunnerTest::errorFileIsEmptiedAndFilled()
     WriteFile(file, "an older and much longer text\n");
     ChildCommand command = Shell(QStringLiteral("echo 'to the error stream' >&2; echo 'to the output'"));
     command.errorFile = file;
-    RunAndWait(command);
+    RunChild(command);
     QFile written(file);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), QByteArray("to the error stream\n"));
 }
 
-void ProcessRunnerTest::missingProgramIsAStartFailureWithoutCount()
+void ProcessRunnerTest::missingProgramIsAStartFailure()
 {
-    CycleRecord counted;
-    const ChildCommand missing{QStringLiteral("/no/such/program"), {}, {}};
-    QCOMPARE(RunAndWait(missing, counted.Counter()), -2147221504 + ENOENT);
-    QVERIFY(IsStartFailure(RunAndWait({QStringLiteral("no-such-program-anywhere"), {}, {}}, counted.Counter())));
-    QVERIFY(counted.cycles.isEmpty());
-}
-
-void ProcessRunnerTest::windowEventsRunWhileTheChildRuns()
-{
-    bool handled = false;
-    QTimer::singleShot(50, this, [&] { handled = true; });
-    CycleRecord counted;
-    // A second leaves room for four cycles even when each one runs long.
-    RunAndWait(Shell(QStringLiteral("sleep 1")), counted.Counter());
-    QVERIFY(handled);
-    QVERIFY2(counted.cycles.size() >= 4, qPrintable(QString::number(counted.cycles.size())));
-    QVERIFY(counted.CountsFromOne());
-}
-
-void ProcessRunnerTest::runnerWakesAsSoonAsTheChildEnds()
-{
-    // A runner that slept out its 100 ms cycle would add most of a cycle to a quick child; one
-    // that wakes at the child's end costs what starting the child costs anyway. Runs with and
-    // without the runner take turns, so a load on the machine weighs on both alike, and the
-    // median leaves out a run that the machine held up.
-    const ChildCommand quick{QStringLiteral("true"), {}, {}};
-    QList<double> added;
-    QElapsedTimer clock;
-    for (int run = 0; run < 11; ++run) {
-        clock.start();
-        QProcess plain;
-        plain.start(quick.program, quick.arguments);
-        QVERIFY(plain.waitForFinished(-1));
-        const qint64 plainNanoseconds = clock.nsecsElapsed();
-        clock.start();
-        QCOMPARE(RunAndWait(quick), 0);
-        added.append((clock.nsecsElapsed() - plainNanoseconds) / 1e6);
-    }
-    std::sort(added.begin(), added.end());
-    const double median = added.at(added.size() / 2);
-    QVERIFY2(median < 50, qPrintable(QStringLiteral("the runner added %1 ms to a quick child").arg(median)));
+    ChildProcess child;
+    QSignalSpy finished(&child, &ChildProcess::Finished);
+    QCOMPARE(child.Start({QStringLiteral("/no/such/program"), {}, {}}), -2147221504 + ENOENT);
+    QVERIFY(IsStartFailure(child.Start({QStringLiteral("no-such-program-anywhere"), {}, {}})));
+    QVERIFY(!finished.wait(200));
 }
 
 void ProcessRunnerTest::aChildEndsWhenAskedAndWhenItsOwnerGoes()
@@ -172,7 +135,7 @@ void ProcessRunnerTest::aChildGainsNoPrivilegesDumpsNoCoreAndWritesNoMoreThanAll
                                      .arg(report, written),
                                  {environment.Root()}, {Processes});
     command.largestFile = 10000;
-    RunAndWait(command);
+    RunChild(command);
     setrlimit(RLIMIT_CORE, &programCore);
     QCOMPARE(Contents(report), QByteArray("0\nNoNewPrivs:\t1\n"));
     QCOMPARE(QFileInfo(written).size(), 10000);

@@ -3,9 +3,9 @@
 #include "FakeTool.h"
 #include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
-#include "convert/BatchJob.h"
-#include "convert/OutputNames.h"
-#include "convert/SoxCommandLine.h"
+#include "batch/BatchJob.h"
+#include "batch/OutputNames.h"
+#include "tools/SoxCommandLine.h"
 
 #include <QDir>
 #include <QRegularExpression>

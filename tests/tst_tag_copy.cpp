@@ -2,7 +2,7 @@
 #include "TaggedMp3.h"
 #include "TestEnvironment.h"
 
-#include "convert/TagCopy.h"
+#include "tags/TagCopy.h"
 
 #include <QFile>
 #include <QTest>

@@ -2,7 +2,7 @@
 #include "FakeTool.h"
 #include "FolderTree.h"
 #include "TestEnvironment.h"
-#include "convert/ToolDeployment.h"
+#include "tools/ToolDeployment.h"
 #include "platform/ApplicationError.h"
 #include "platform/PrivateTempFolder.h"
 
@@ -30,7 +30,7 @@ private slots:
     void privateFolderIsTheUsersAlone();
     void privateFolderOfAnotherKindIsRefused_data();
     void privateFolderOfAnotherKindIsRefused();
-    void toolsAreStagedAsLinksAndSoxIsRemovedAfterwards();
+    void eachBatchHasItsOwnSoxAndFfmpegStays();
     void entriesThatPointElsewhereAreReplaced();
     void missingToolsGiveTheInstallMessage_data();
     void missingToolsGiveTheInstallMessage();
@@ -67,34 +67,44 @@ void ToolDeploymentTest::privateFolderOfAnotherKindIsRefused()
     if (!MakeForeignEntry(kind, folder, elsewhere))
         QSKIP("changing a folder's owner needs root");
     QVERIFY_THROWS_EXCEPTION(ApplicationError, PrivateTempFolder());
-    QVERIFY_THROWS_EXCEPTION(ApplicationError, DeployTools());
+    StagedTools tools;
+    QVERIFY_THROWS_EXCEPTION(ApplicationError, tools.Stage());
     QVERIFY(QDir(elsewhere).isEmpty());
 }
 
-void ToolDeploymentTest::toolsAreStagedAsLinksAndSoxIsRemovedAfterwards()
+void ToolDeploymentTest::eachBatchHasItsOwnSoxAndFfmpegStays()
 {
     TestEnvironment environment;
-    QCOMPARE(DeployTools(), QString());
     const QString folder = InstanceFolder();
-    QCOMPARE(QFileInfo(folder + QStringLiteral("/sox")).symLinkTarget(), InstalledTool(QStringLiteral("sox")));
-    QCOMPARE(QFileInfo(folder + QStringLiteral("/ffmpeg")).symLinkTarget(), InstalledTool(QStringLiteral("ffmpeg")));
-    QCOMPARE(StagedSoxPath(), folder + QStringLiteral("/sox"));
-    QCOMPARE(StagedFfmpegPath(), folder + QStringLiteral("/ffmpeg"));
-    RemoveSoxTools();
-    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("ffmpeg")});
-    QCOMPARE(DeployTools(), QString());
-    QVERIFY(QFileInfo(folder + QStringLiteral("/sox")).isSymLink());
+    auto first = std::make_unique<StagedTools>();
+    QCOMPARE(first->Stage(), QString());
+    StagedTools second;
+    QCOMPARE(second.Stage(), QString());
+    QVERIFY(first->Sox() != second.Sox());
+    for (const StagedTools* tools : {first.get(), &second}) {
+        QCOMPARE(QFileInfo(tools->Sox()).fileName(), QStringLiteral("sox"));
+        QVERIFY(tools->Sox().startsWith(folder + u'/'));
+        QCOMPARE(QFileInfo(tools->Sox()).symLinkTarget(), InstalledTool(QStringLiteral("sox")));
+        QCOMPARE(tools->Ffmpeg(), folder + QStringLiteral("/ffmpeg"));
+    }
+    QCOMPARE(QFileInfo(second.Ffmpeg()).symLinkTarget(), InstalledTool(QStringLiteral("ffmpeg")));
+    // The first batch ends: the second keeps its sox.
+    const QString firstSox = first->Sox();
+    first.reset();
+    QVERIFY(!QFileInfo::exists(firstSox));
+    QVERIFY(QFileInfo(second.Sox()).isSymLink());
+    QVERIFY(QFileInfo(second.Ffmpeg()).isSymLink());
 }
 
 void ToolDeploymentTest::entriesThatPointElsewhereAreReplaced()
 {
     TestEnvironment environment;
     const QString folder = InstanceFolder();
-    MakeFile(folder + QStringLiteral("/sox"));
+    MakeFile(folder + QStringLiteral("/batch-1/sox"));
     MakeLink(InstalledTool(QStringLiteral("true")), folder + QStringLiteral("/ffmpeg"));
-    QCOMPARE(DeployTools(), QString());
-    QCOMPARE(QFileInfo(folder + QStringLiteral("/sox")).symLinkTarget(), InstalledTool(QStringLiteral("sox")));
+    StagedTools tools;
+    QCOMPARE(tools.Stage(), QString());
+    QCOMPARE(QFileInfo(tools.Sox()).symLinkTarget(), InstalledTool(QStringLiteral("sox")));
     QCOMPARE(QFileInfo(folder + QStringLiteral("/ffmpeg")).symLinkTarget(), InstalledTool(QStringLiteral("ffmpeg")));
 }
 
@@ -125,11 +135,12 @@ void ToolDeploymentTest::missingToolsGiveTheInstallMessage()
     QString message;
     {
         const PathPrepend path(bin, PathPrepend::Alone);
-        message = DeployTools();
+        StagedTools tools;
+        message = tools.Stage();
     }
     QCOMPARE(message, QStringLiteral("SoX with MP3 support and FFmpeg are needed to convert files. Please install the "
                                      "Debian packages sox, libsox-fmt-mp3 and ffmpeg, and try again."));
-    QVERIFY(!QFileInfo::exists(InstanceFolder() + QStringLiteral("/sox")));
+    QCOMPARE(QDir(InstanceFolder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(ToolDeploymentTest)

@@ -2,8 +2,8 @@
 // Runs one batch through the conversion engine, without a window, and prints its wall time.
 // Usage: batch-benchmark <output folder> <files at once> <bass> <treble> <bit-rate choice> <input>...
 #include "BatchFixture.h"
-#include "platform/Dialogs.h"
-#include "convert/BatchJob.h"
+#include "frontend/Dialogs.h"
+#include "batch/BatchJob.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,7 +43,7 @@ int main(int argc, char* argv[])
     PrintingDialogs dialogs;
     QElapsedTimer clock;
     clock.start();
-    BatchJob job(controls.Request(jobs), dialogs);
+    BatchJob job(controls.Request(jobs));
     RunToEnd(job, dialogs);
     std::printf("engine seconds: %.3f\n", clock.nsecsElapsed() / 1e9);
     // The engine's own processor time, without that of the tools it ran.

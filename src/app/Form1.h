@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/Dialogs.h"
-#include "convert/BatchJob.h"
-#include "convert/ConversionRequest.h"
+#include "frontend/Dialogs.h"
+#include "batch/BatchJob.h"
+#include "batch/ConversionRequest.h"
 #include "filelist/BusyPointer.h"
 #include "filelist/FileListCommands.h"
 #include "app/DesktopNotifier.h"
@@ -52,10 +52,12 @@ public:
     void RefreshBassCaption();
     void RefreshTrebleCaption();
 
-    // BusyPointer; the hourglass shows while a batch runs as well.
+    // BusyPointer: the list's own work; the window is busy, with the hourglass, while that or a
+    // batch runs.
     bool IsBusy() const override;
     void SetBusyPointer(bool busy) override;
-    // True while a batch runs; a press of "Start Converting" then does nothing.
+    // True from the press of "Start Converting" until its batch has finished; a press then
+    // does nothing.
     bool IsConverting() const { return job_ && job_->isRunning(); }
     // The batch that the controls ask for now.
     ConversionRequest RequestFromControls() const;
@@ -84,6 +86,7 @@ private:
     // A batch that ran long while the user was away is announced on the desktop.
     void ShowBatchEnded(const BatchResult& result);
     void SetProgressValue(double value);
+    void ShowBusyPointer();
     void SetProgressCaption(const QString& caption);
 
     // Start-up steps.
@@ -112,6 +115,8 @@ private:
     QString lastBrowseFolder_;
     // Set while the user has been told that the store cannot be written.
     bool unsavedChoicesTold_ = false;
+    // Set while the list adds files.
+    bool listBusy_ = false;
     // Set once the window has closed: work still running inside a handler then stops.
     bool closed_ = false;
     PointerFeedback* pointerFeedback_ = nullptr;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Form1.h"
-#include "convert/GetBitrate.h"
+#include "batch/ConversionRequest.h"
 #include "filelist/FileListView.h"
 
 #include <QComboBox>
@@ -28,13 +28,16 @@ ConversionRequest Form1::RequestFromControls() const
 
 bool Form1::IsBusy() const
 {
-    return cursor().shape() == Qt::WaitCursor;
+    return IsConverting() || listBusy_;
 }
 
 void Form1::SetBusyPointer(bool busy)
 {
-    if (busy)
-        setCursor(Qt::WaitCursor);
-    else
-        setCursor(Qt::ArrowCursor);
+    listBusy_ = busy;
+    ShowBusyPointer();
+}
+
+void Form1::ShowBusyPointer()
+{
+    setCursor(IsBusy() ? Qt::WaitCursor : Qt::ArrowCursor);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Form1.h"
 #include "app/CaptionProgressBar.h"
+#include "frontend/ApplicationErrorBox.h"
+#include "frontend/ClosingMessage.h"
 #include "platform/PathUtils.h"
 
 #include <QCloseEvent>
@@ -36,19 +38,20 @@ void Form1::PushButton2_Click()
         return;
     ConversionRequest request = RequestFromControls();
     request.jobs = QThread::idealThreadCount();
-    job_ = std::make_unique<BatchJob>(std::move(request), dialogs_);
-    connect(job_.get(), &BatchJob::started, this, [this] { SetBusyPointer(true); });
+    job_ = std::make_unique<BatchJob>(std::move(request));
+    connect(job_.get(), &BatchJob::stepFailed, this, ApplicationErrorBoxes(dialogs_, ErrorLocation::PushButton2_Click));
+    connect(job_.get(), &BatchJob::stateChanged, this, &Form1::ShowBusyPointer);
     connect(job_.get(), &BatchJob::fileStarted, this, [this](int, const QString& inputPath) { ShowFileStarted(inputPath); });
     connect(job_.get(), &BatchJob::waiting, this, &Form1::ShowWaiting);
     connect(job_.get(), &BatchJob::progress, this, &Form1::ShowProgress);
     connect(job_.get(), &BatchJob::finished, this, &Form1::ShowBatchEnded);
     batchClock_.start();
     job_->start();
+    ShowBusyPointer();
 }
 
 void Form1::ShowFileStarted(const QString& inputPath)
 {
-    SetBusyPointer(true);
     fileCaption_ = ProcessingPrefix + FileNameOfPath(inputPath);
     SetProgressCaption(fileCaption_);
 }
@@ -70,15 +73,14 @@ void Form1::ShowBatchEnded(const BatchResult& result)
     if (!result.refusal.isEmpty())
         dialogs_.ShowMessage(applicationTitle_, AsSentence(result.refusal), Dialogs::Icon::None);
     if (result.choicesChecked) {
-        SetBusyPointer(false);
         SetProgressValue(0);
         SetProgressCaption(IdleCaption);
     }
     if (result.closingMessage) {
         notifier_.HideProgress();
         if (batchClock_.isValid() && batchClock_.elapsed() > LongBatchMs && !isActiveWindow())
-            notifier_.Notify(result.Summary());
-        result.outcome.ShowClosingMessage(dialogs_, applicationTitle_, result.fileCount, result.stopped);
+            notifier_.Notify(ClosingSummary(result));
+        ShowClosingMessage(dialogs_, applicationTitle_, result);
     }
     if (!result.ignoredRecordLines.isEmpty()) {
         QStringList lines;

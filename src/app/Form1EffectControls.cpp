@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/ErrorReport.h"
+#include "frontend/ApplicationErrorBox.h"
 #include "app/Form1.h"
 #include "settings/SettingConversion.h"
 #include "settings/SettingsStore.h"
@@ -127,7 +127,7 @@ void Form1::SaveChoice(const QString& key, const QString& value)
 
 void Form1::PushButton7_Click()
 {
-    NumberedProcedure procedure(dialogs_, ErrorLocation::PushButton7_Click);
+    NumberedProcedure procedure(ApplicationErrorBoxes(dialogs_, ErrorLocation::PushButton7_Click));
     QString chosen;
     procedure.Line(100, [&] { lastBrowseFolder_ = GetSetting(SettingKey::LastFolderDot, QString()); });
     procedure.Line(102, [&] { chosen = dialogs_.BrowseForFolder(QStringLiteral("Please select folder:"), lastBrowseFolder_); });

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "convert/BitrateEntries.h"
-#include "platform/ErrorReport.h"
+#include "batch/BitrateEntries.h"
+#include "frontend/ApplicationErrorBox.h"
 #include "app/Form1.h"
 #include "app/PointerFeedback.h"
 #include "app/WindowPalette.h"
@@ -48,7 +48,7 @@ QString ShortTitle(const QString& productName)
 
 void Form1::Form_Load()
 {
-    NumberedProcedure procedure(dialogs_, ErrorLocation::Form_Load);
+    NumberedProcedure procedure(ApplicationErrorBoxes(dialogs_, ErrorLocation::Form_Load));
     procedure.Line(100, [&] { ApplySkin(); });
     procedure.Line(102, [&] { setWindowTitle(ProductName); });
     procedure.Line(104, [&] { setWindowIcon(QIcon(programFolder_ + QStringLiteral("/brevanto.png"))); });

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "convert/ConversionRequest.h"
+#include "batch/ConversionRequest.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliCommandLine.h"
 
-#include "convert/BitrateEntries.h"
+#include "batch/BitrateEntries.h"
 #include "cli/PathList.h"
 #include "platform/CommandLineTexts.h"
 #include "platform/NativeNames.h"

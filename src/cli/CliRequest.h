@@ -3,7 +3,7 @@
 
 #include "cli/CliChoices.h"
 #include "cli/PathList.h"
-#include "convert/ConversionRequest.h"
+#include "batch/ConversionRequest.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "convert/FileOutcome.h"
+#include "batch/FileOutcome.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/PathList.h"
 
-#include "platform/Dialogs.h"
-#include "platform/AddFolder.h"
+#include "frontend/ApplicationErrorBox.h"
+#include "platform/FolderWalk.h"
 #include "platform/NativeNames.h"
 #include "platform/PathUtils.h"
 
@@ -36,7 +36,7 @@ QList<FileToConvert> FilesToConvert(const QStringList& paths, const QString& ext
         }
         const QString root = path.endsWith(u'/') ? path : path + u'/';
         QStringList folders{root};
-        GetSubDirectories2016(folders, true, dialogs);
+        AppendSubfolders(folders, true, ApplicationErrorBoxes(dialogs, ErrorLocation::GetSubDirectories2016));
         // The scan names every file by the folder given followed by the folders below it.
         for (const QString& file : FilesOfFolders(folders, QStringLiteral("*.") + extension))
             files.append({file, file.mid(root.size(), file.lastIndexOf(u'/') + 1 - root.size())});

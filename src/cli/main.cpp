@@ -6,10 +6,12 @@
 #include "cli/DryRun.h"
 #include "cli/InterruptSignal.h"
 #include "cli/PathList.h"
-#include "convert/BatchJob.h"
-#include "convert/BatchPlanner.h"
-#include "convert/OutputNames.h"
-#include "convert/ToolDeployment.h"
+#include "batch/BatchJob.h"
+#include "frontend/ApplicationErrorBox.h"
+#include "frontend/ClosingMessage.h"
+#include "batch/BatchPlanner.h"
+#include "batch/OutputNames.h"
+#include "tools/ToolDeployment.h"
 #include "platform/ApplicationError.h"
 #include "platform/CommandLineTexts.h"
 #include "platform/NativeNames.h"
@@ -66,11 +68,12 @@ void MakeResultFolders(const ConversionRequest& request)
         QDir().mkpath(folder);
 }
 
-// The tools the batch needs, staged for it; the message for the user when they cannot be used.
-QString PrepareTools()
+// The tools the batch needs, staged for the whole run; the message for the user when they
+// cannot be used.
+QString PrepareTools(StagedTools& tools)
 {
     try {
-        return DeployTools();
+        return tools.Stage();
     } catch (const ApplicationError& error) {
         return error.Description();
     }
@@ -82,27 +85,35 @@ int Interrupted(const InterruptSignal& interrupt, int finished, qsizetype fileCo
     return ExitSignalBase + interrupt.Caught();
 }
 
-int PrintCommandLines(const ConversionRequest& request, ConsoleDialogs& dialogs, const InterruptSignal& interrupt)
+int PrintCommandLines(const ConversionRequest& request, const StagedTools& tools, const InterruptSignal& interrupt)
 {
     int status = ExitConverted;
-    int index = 1;
-    BatchPlanner planner(request);
-    for (; index <= request.FileCount() && !interrupt.Caught(); ++index) {
-        try {
-            const PlannedConversion plan = PlanConversion(request, planner, index, dialogs);
-            if (plan.soxRun.isEmpty())
-                continue;
-            Say(stdout, ShellQuoted(plan.soxRun) + u'\n');
-            Say(stdout, QStringLiteral("# then its gapless timing goes in front of it, the input's tags are copied to it "
-                                           "and it is renamed to %1\n")
-                            .arg(ShellQuoted({plan.resultName})));
-        } catch (const ApplicationError& error) {
-            Say(stderr, OutcomeLine(QStringLiteral("Failed"), request.files.at(index - 1), error.Description()));
+    int told = 0;
+    DryRun dryRun(request, tools);
+    QEventLoop loop;
+    QObject::connect(&interrupt, &InterruptSignal::Interrupted, &dryRun, &DryRun::Stop);
+    QObject::connect(&dryRun, &DryRun::planned, [&](const DryRun::Plan& plan) {
+        ++told;
+        if (!plan.failure.isEmpty()) {
+            Say(stderr, OutcomeLine(QStringLiteral("Failed"), plan.inputPath, plan.failure));
+            status = ExitFailed;
+            return;
+        }
+        if (!plan.problem.isEmpty()) {
+            Say(stderr, OutcomeLine(QStringLiteral("Problem"), plan.inputPath, plan.problem));
             status = ExitFailed;
         }
-    }
-    RemoveSoxTools();
-    return interrupt.Caught() ? Interrupted(interrupt, index - 1, request.FileCount()) : status;
+        if (plan.soxRun.isEmpty())
+            return;
+        Say(stdout, ShellQuoted(plan.soxRun) + u'\n');
+        Say(stdout, QStringLiteral("# then its gapless timing goes in front of it, the input's tags are copied to it "
+                                   "and it is renamed to %1\n")
+                        .arg(ShellQuoted({plan.resultName})));
+    });
+    QObject::connect(&dryRun, &DryRun::finished, &loop, &QEventLoop::quit);
+    dryRun.Start();
+    loop.exec();
+    return interrupt.Caught() ? Interrupted(interrupt, told, request.FileCount()) : status;
 }
 
 int Convert(const ConversionRequest& request, ConsoleProgress& progress, ConsoleDialogs& dialogs,
@@ -112,8 +123,9 @@ int Convert(const ConversionRequest& request, ConsoleProgress& progress, Console
         return Interrupted(interrupt, 0, request.FileCount());
     if (choices.keepFolders)
         MakeResultFolders(request);
-    BatchJob job(request, dialogs);
+    BatchJob job(request);
     QEventLoop loop;
+    QObject::connect(&job, &BatchJob::stepFailed, ApplicationErrorBoxes(dialogs, ErrorLocation::PushButton2_Click));
     BatchResult result;
     QObject::connect(&interrupt, &InterruptSignal::Interrupted, &job, [&job] { job.stop(); });
     QObject::connect(&job, &BatchJob::fileFinished, [&progress](int, const QString& inputPath, const FileOutcome& outcome) {
@@ -125,8 +137,7 @@ int Convert(const ConversionRequest& request, ConsoleProgress& progress, Console
     });
     progress.Begin();
     job.start();
-    if (job.isRunning())
-        loop.exec();
+    loop.exec();
     progress.End();
     for (const QString& line : result.ignoredRecordLines)
         Complain(IgnoredRecordLineText(line));
@@ -197,13 +208,14 @@ int main(int argc, char* argv[])
         return ExitConverted;
     }
     // The tools are staged once for the whole run, the batch's or the dry run's.
-    const QString toolProblem = PrepareTools();
+    const auto tools = std::make_shared<StagedTools>();
+    const QString toolProblem = PrepareTools(*tools);
     if (!toolProblem.isEmpty()) {
         Complain(toolProblem);
         return ExitUsage;
     }
-    request.toolsStaged = true;
+    request.tools = tools;
     if (choices.dryRun)
-        return PrintCommandLines(request, dialogs, interrupt);
+        return PrintCommandLines(request, *tools, interrupt);
     return Convert(request, progress, dialogs, interrupt, choices);
 }

@@ -2,6 +2,7 @@
 #include "filelist/DropHandler.h"
 
 #include "filelist/FileListView.h"
+#include "frontend/ApplicationErrorBox.h"
 #include "platform/ApplicationError.h"
 #include "platform/FileAttributes.h"
 #include "platform/KernelFileSystems.h"
@@ -36,7 +37,7 @@ void AddDroppedPaths(FileListView& list, const QStringList& paths, Dialogs& dial
         switch (KindOf(path)) {
         case DroppedKind::Folder:
             folders.append(path + u'/');
-            GetSubDirectories2016(folders, true, dialogs, stopped);
+            AppendSubfolders(folders, true, ApplicationErrorBoxes(dialogs, ErrorLocation::GetSubDirectories2016), stopped);
             if (stopped())
                 return;
             for (const QString& file : FilesOfFolders(folders, QStringLiteral("*.*")))

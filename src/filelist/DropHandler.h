@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/Dialogs.h"
-#include "platform/AddFolder.h"
+#include "frontend/Dialogs.h"
+#include "platform/FolderWalk.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 
 #include "filelist/BusyPointer.h"
 #include "filelist/FileListView.h"
-#include "platform/ErrorReport.h"
+#include "frontend/ApplicationErrorBox.h"
 #include "platform/PathUtils.h"
 
 #include <QFileInfo>
@@ -35,7 +35,7 @@ void FileListCommands::PushButton1_Click()
 {
     if (busy_.IsBusy())
         return;
-    NumberedProcedure procedure(dialogs_, ErrorLocation::PushButton1_Click);
+    NumberedProcedure procedure(ApplicationErrorBoxes(dialogs_, ErrorLocation::PushButton1_Click));
     QStringList chosen;
     procedure.Line(100, [&] {
         chosen = dialogs_.OpenFiles(QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),

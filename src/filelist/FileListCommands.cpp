@@ -5,7 +5,7 @@
 #include "filelist/DropHandler.h"
 #include "filelist/FileListView.h"
 #include "filelist/SampleFiles.h"
-#include "platform/ErrorReport.h"
+#include "frontend/ApplicationErrorBox.h"
 
 FileListCommands::FileListCommands(FileListView& list, Dialogs& dialogs, BusyPointer& busy, QString programFolder,
                                    WalkStopped stopped)
@@ -27,7 +27,7 @@ void FileListCommands::PushButton4_Click()
 {
     if (busy_.IsBusy())
         return;
-    NumberedProcedure procedure(dialogs_, ErrorLocation::PushButton4_Click);
+    NumberedProcedure procedure(ApplicationErrorBoxes(dialogs_, ErrorLocation::PushButton4_Click));
     procedure.Line(100, [&] { list_.Clear(); });
 }
 
@@ -35,7 +35,7 @@ void FileListCommands::PushButton5_Click()
 {
     if (busy_.IsBusy())
         return;
-    NumberedProcedure procedure(dialogs_, ErrorLocation::PushButton5_Click);
+    NumberedProcedure procedure(ApplicationErrorBoxes(dialogs_, ErrorLocation::PushButton5_Click));
     procedure.Line(100, [&] { LoadSampleFiles(list_, dialogs_, title_, programFolder_); });
 }
 

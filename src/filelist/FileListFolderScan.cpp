@@ -3,7 +3,7 @@
 
 #include "filelist/BusyPointer.h"
 #include "filelist/FileListView.h"
-#include "platform/ErrorReport.h"
+#include "frontend/ApplicationErrorBox.h"
 #include "settings/SettingsStore.h"
 
 namespace {
@@ -16,7 +16,7 @@ void FileListCommands::PushButton3_Click()
 {
     if (busy_.IsBusy())
         return;
-    NumberedProcedure procedure(dialogs_, ErrorLocation::PushButton3_Click);
+    NumberedProcedure procedure(ApplicationErrorBoxes(dialogs_, ErrorLocation::PushButton3_Click));
     QString extension;
     QString folder;
     QStringList folders;
@@ -36,7 +36,7 @@ void FileListCommands::PushButton3_Click()
     procedure.Line(108, [&] { busy_.SetBusyPointer(true); });
     procedure.Line(110, [&] {
         folders = QStringList{folder + u'/'};
-        GetSubDirectories2016(folders, true, dialogs_, stopped_);
+        AppendSubfolders(folders, true, ApplicationErrorBoxes(dialogs_, ErrorLocation::GetSubDirectories2016), stopped_);
     });
     procedure.Line(112, [&] {
         // A walk cut short by the closing window adds nothing.

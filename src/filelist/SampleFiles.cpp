@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filelist/SampleFiles.h"
 
-#include "platform/AddFolder.h"
+#include "platform/FolderWalk.h"
 #include "filelist/FileListView.h"
 #include "platform/PathUtils.h"
 #include "settings/SettingsStore.h"

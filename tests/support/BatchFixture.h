@@ -2,10 +2,10 @@
 #pragma once
 
 #include "ScriptedDialogs.h"
-#include "convert/BatchJob.h"
-#include "convert/ConversionRequest.h"
-#include "convert/GetBitrate.h"
-#include "convert/Shell32.h"
+#include "batch/BatchJob.h"
+#include "batch/ConversionRequest.h"
+#include "frontend/ApplicationErrorBox.h"
+#include "frontend/ClosingMessage.h"
 #include "platform/ApplicationError.h"
 #include "platform/PathUtils.h"
 
@@ -60,26 +60,31 @@ struct ListedControls {
     }
 };
 
-// Runs `job` to its end and shows through `dialogs` what the window shows when a batch ends:
-// why it did not start, or its closing message. Returns what the batch came to.
+// Shows the failed steps of `job` through `dialogs` as the window does.
+inline void ShowStepFailures(BatchJob& job, Dialogs& dialogs)
+{
+    QObject::connect(&job, &BatchJob::stepFailed, ApplicationErrorBoxes(dialogs, ErrorLocation::PushButton2_Click));
+}
+
+// Runs `job` to its end and shows through `dialogs` what the window shows while a batch runs
+// and when it ends: its failed steps, why it did not start, or its closing message. Returns
+// what the batch came to.
 inline BatchResult RunToEnd(BatchJob& job, Dialogs& dialogs)
 {
+    ShowStepFailures(job, dialogs);
     const QString title = QStringLiteral("Brevanto");
     BatchResult result;
-    bool ended = false;
     QEventLoop loop;
     QObject::connect(&job, &BatchJob::finished, &loop, [&](const BatchResult& finished) {
         result = finished;
-        ended = true;
         loop.quit();
     });
     job.start();
-    if (!ended)
-        loop.exec();
+    loop.exec();
     if (!result.refusal.isEmpty())
         dialogs.ShowMessage(title, result.refusal, Dialogs::Icon::None);
     if (result.closingMessage)
-        result.outcome.ShowClosingMessage(dialogs, title, result.fileCount, result.stopped);
+        ShowClosingMessage(dialogs, title, result);
     return result;
 }
 
@@ -88,25 +93,7 @@ inline BatchResult RunToEnd(BatchJob& job, Dialogs& dialogs)
 inline QStringList RunBatch(const ListedControls& controls, int jobs = 1)
 {
     ScriptedDialogs dialogs;
-    BatchJob job(controls.Request(jobs), dialogs);
+    BatchJob job(controls.Request(jobs));
     RunToEnd(job, dialogs);
     return dialogs.MessageTexts();
 }
-
-// Records the poll cycles that a process runner counts.
-struct CycleRecord {
-    QList<int> cycles;
-
-    WaitCounter Counter()
-    {
-        return [this](int cycle) { cycles.append(cycle); };
-    }
-    // True when the runner counted 1, 2, 3, ... and at least once.
-    bool CountsFromOne() const
-    {
-        for (qsizetype i = 0; i < cycles.size(); ++i)
-            if (cycles.at(i) != i + 1)
-                return false;
-        return !cycles.isEmpty();
-    }
-};
