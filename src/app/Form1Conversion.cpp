@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Form1.h"
 #include "app/CaptionProgressBar.h"
+#include "app/Sentence.h"
 #include "platform/PathUtils.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QThread>
@@ -13,21 +15,12 @@ constexpr qint64 LongBatchMs = 10000;
 const QString IdleCaption = QStringLiteral("Progress Bar");
 const QString ProcessingPrefix = QStringLiteral("Processing: ");
 const QString WaitPrefix = QStringLiteral("Please wait.. ");
-
-// A reason that the console prints after the program's name, as a box's sentence.
-QString AsSentence(QString text)
-{
-    if (!text.isEmpty())
-        text[0] = text.at(0).toUpper();
-    if (!text.endsWith(u'.'))
-        text += u'.';
-    return text;
-}
 }  // namespace
 
 void Form1::ConnectConversionHandlers()
 {
     connect(startButton_, &QPushButton::clicked, this, &Form1::PushButton2_Click);
+    connect(undoAction_, &QAction::triggered, this, [this] { UndoBatch(); });
 }
 
 void Form1::PushButton2_Click()
@@ -36,6 +29,8 @@ void Form1::PushButton2_Click()
         return;
     ConversionRequest request = RequestFromControls();
     request.jobs = QThread::idealThreadCount();
+    if (!ConfirmKeepingOriginals(request))
+        return;
     job_ = std::make_unique<BatchJob>(std::move(request), dialogs_);
     connect(job_.get(), &BatchJob::started, this, [this] { SetBusyPointer(true); });
     connect(job_.get(), &BatchJob::fileStarted, this, [this](int, const QString& inputPath) { ShowFileStarted(inputPath); });
@@ -78,7 +73,9 @@ void Form1::ShowBatchEnded(const BatchResult& result)
         notifier_.HideProgress();
         if (batchClock_.isValid() && batchClock_.elapsed() > LongBatchMs && !isActiveWindow())
             notifier_.Notify(result.Summary());
-        result.outcome.ShowClosingMessage(dialogs_, applicationTitle_, result.fileCount, result.stopped);
+        if (result.outcome.ShowClosingMessage(dialogs_, applicationTitle_, result.fileCount, result.stopped,
+                                              result.keptBatchId.isEmpty() ? QString() : UndoLastBatchCaption))
+            UndoBatch(result.keptBatchId);
     }
     if (!result.ignoredRecordLines.isEmpty()) {
         QStringList lines;

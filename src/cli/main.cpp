@@ -6,8 +6,10 @@
 #include "cli/DryRun.h"
 #include "cli/InterruptSignal.h"
 #include "cli/PathList.h"
+#include "cli/UndoCommands.h"
 #include "convert/BatchJob.h"
 #include "convert/BatchPlanner.h"
+#include "convert/RoomForOriginals.h"
 #include "convert/OutputNames.h"
 #include "convert/ToolDeployment.h"
 #include "platform/ApplicationError.h"
@@ -163,6 +165,10 @@ int main(int argc, char* argv[])
         return ExitConverted;
     }
     const CliChoices& choices = commandLine.Choices();
+    if (choices.listBatches)
+        return ListBatches(BatchJournal::DefaultFolder(), stdout);
+    if (choices.undo)
+        return Undo(BatchJournal::DefaultFolder(), choices.undoId, stdout, stderr);
 
     InterruptSignal interrupt;
     ConsoleDialogs dialogs(stderr);
@@ -205,5 +211,16 @@ int main(int argc, char* argv[])
     request.toolsStaged = true;
     if (choices.dryRun)
         return PrintCommandLines(request, dialogs, interrupt);
+    // No original is replaced for good unless the user said so.
+    if (request.inPlace && request.keepOriginals) {
+        const QStringList obstacles = ObstaclesToKeepingOriginals(request);
+        for (const QString& obstacle : obstacles)
+            Complain(obstacle + QStringLiteral("; no file was changed (--no-trash replaces the originals without "
+                                               "keeping them)"));
+        if (!obstacles.isEmpty()) {
+            RemoveSoxTools();
+            return ExitUsage;
+        }
+    }
     return Convert(request, progress, dialogs, interrupt, choices);
 }

@@ -86,10 +86,17 @@ QString BatchJob::OpenRecord()
     const QString unrecordable = journal_->Open();
     // An in-place batch without a record could change a file twice after an interruption, or
     // beside another batch; a batch into another folder has nothing to double.
-    if (unrecordable.isEmpty() || !request_.inPlace)
+    if (!unrecordable.isEmpty() && !request_.inPlace)
+        return {};
+    QString reason = unrecordable;
+    if (reason.isEmpty() && request_.inPlace && request_.keepOriginals) {
+        history_.emplace(journal_->Folder());
+        reason = history_->Open(request_.bass, request_.treble, request_.bitrate.Text());
+    }
+    if (reason.isEmpty())
         return {};
     return QStringLiteral("cannot keep the record of this batch in %1: %2; no file was changed")
-        .arg(journal_->Folder(), unrecordable);
+        .arg(journal_->Folder(), reason);
 }
 
 void BatchJob::StageTools()
@@ -121,7 +128,9 @@ void BatchJob::StartFiles()
 
 void BatchJob::StartMoreFiles()
 {
-    const FileConversion::Batch batch{request_, procedure_, *planner_, temporaryNames_, tidiedFolders_, *journal_};
+    const FileConversion::Batch batch{request_,       procedure_, *planner_,
+                                      temporaryNames_, tidiedFolders_, *journal_,
+                                      history_ ? &*history_ : nullptr};
     while (!stopRequested_ && int(files_.size()) < request_.jobs && nextIndex_ <= request_.FileCount()) {
         const int index = nextIndex_++;
         files_.push_back(std::make_unique<FileConversion>(batch, index));
@@ -173,6 +182,11 @@ void BatchJob::EndBatch()
         journal_->Stop();
     if (journal_)
         result_.ignoredRecordLines = journal_->TakeIgnoredLines();
+    if (history_) {
+        if (history_->RecordedCount() > 0)
+            result_.keptBatchId = history_->Id();
+        history_->Close();
+    }
     procedure_.Line(BatchLine::RemoveSoxTools, [&] { RemoveSoxTools(); });
     if (!stopRequested_)
         result_.closingMessage = result_.converted;

@@ -3,6 +3,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
+#include "convert/BatchHistory.h"
 #include "convert/BatchJournal.h"
 #include "convert/BatchOutcome.h"
 #include "convert/BatchPlanner.h"
@@ -38,6 +39,8 @@ struct BatchResult {
     // The lines of the record of batches that were not believed ("line N of FILE"): damaged, or
     // not written by this program.
     QStringList ignoredRecordLines;
+    // The batch as it can be taken back, when it kept replaced originals in the Trash.
+    QString keptBatchId;
 
     // The first line of the closing message.
     QString Summary() const { return outcome.Summary(fileCount, stopped); }
@@ -101,6 +104,7 @@ private:
     WorkingNames temporaryNames_;
     QSet<QString> tidiedFolders_;
     std::optional<BatchJournal> journal_;
+    std::optional<BatchHistory> history_;  // in place, where the originals are kept
     QSet<QString> metFiles_;
     int nextIndex_ = 1;
     int ended_ = 0;

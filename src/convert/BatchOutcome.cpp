@@ -115,15 +115,20 @@ QString BatchOutcome::Details() const
     return sections.join(QStringLiteral("\n\n"));
 }
 
-void BatchOutcome::ShowClosingMessage(Dialogs& dialogs, const QString& title, int fileCount, bool stopped) const
+bool BatchOutcome::ShowClosingMessage(Dialogs& dialogs, const QString& title, int fileCount, bool stopped,
+                                      const QString& action) const
 {
     const QString summary = Summary(fileCount, stopped);
+    const Dialogs::Icon icon = summary != Done && (stopped || !failures_.isEmpty() || !warnings_.isEmpty())
+                                   ? Dialogs::Icon::Warning
+                                   : Dialogs::Icon::None;
+    if (!action.isEmpty())
+        return dialogs.ShowReportWithAction(title, summary, summary == Done ? QString() : Details(), icon, action);
     if (summary == Done)
         dialogs.ShowMessage(title, summary, Dialogs::Icon::None);
     else
-        dialogs.ShowReport(title, summary, Details(),
-                           stopped || !failures_.isEmpty() || !warnings_.isEmpty() ? Dialogs::Icon::Warning
-                                                                                   : Dialogs::Icon::None);
+        dialogs.ShowReport(title, summary, Details(), icon);
+    return false;
 }
 
 QString BatchOutcome::Section(const QString& heading, const QList<Entry>& entries)

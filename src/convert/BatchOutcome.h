@@ -22,8 +22,10 @@ public:
     QString Summary(int fileCount, bool stopped) const;
     // The files concerned, under a heading for each kind; empty when there are none.
     QString Details() const;
-    // Shows the closing message: a plain box for "Done.", else a warning with the details.
-    void ShowClosingMessage(Dialogs& dialogs, const QString& title, int fileCount, bool stopped) const;
+    // Shows the closing message: a plain box for "Done.", else a warning with the details. With
+    // an `action`, the box offers it too; true when the user chose it.
+    bool ShowClosingMessage(Dialogs& dialogs, const QString& title, int fileCount, bool stopped,
+                            const QString& action = {}) const;
 
 private:
     // The file was converted; a problem around it may follow.

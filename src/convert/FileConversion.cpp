@@ -6,6 +6,7 @@
 #include "convert/BatchOutcome.h"
 #include "convert/FileSoxRun.h"
 #include "convert/GetBitrate.h"
+#include "convert/KeptOriginals.h"
 #include "convert/LameInfoFrame.h"
 #include "convert/LargestSoxOutput.h"
 #include "convert/LoudnessTags.h"
@@ -319,9 +320,12 @@ void FileConversion::SaveResult()
             const ResultRecorder record = [this](const QByteArray& result) {
                 return batch_.journal.Record(plan_.sourcePath, readContent_, result, choices_);
             };
+            const InputKeeper keeper = plan_.replacesInput && batch_.history
+                                           ? KeptOriginals(*batch_.history).For(plan_.sourcePath, readContent_)
+                                           : InputKeeper{};
             failure_ = PromoteResult({plan_.sourcePath, plan_.workingResult, plan_.outputPath, plan_.replacesInput,
                                       readVersion_, readContent_, loudness_, plan_.replacesOlderFile},
-                                     *problems, record);
+                                     *problems, record, keeper);
         },
         [this, problems](std::exception_ptr error) {
             saving_ = false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "convert/BatchHistory.h"
 #include "convert/BatchJournal.h"
 #include "convert/BatchPlanner.h"
 #include "convert/ChildProcess.h"
@@ -42,6 +43,7 @@ public:
         WorkingNames& temporaryNames;  // the probe's report and the decoded audio, in the private folder
         QSet<QString>& tidiedFolders;
         BatchJournal& journal;
+        BatchHistory* history;  // where replaced inputs are kept; none when they are replaced for good
     };
 
     FileConversion(const Batch& batch, int listIndex, QObject* parent = nullptr);
