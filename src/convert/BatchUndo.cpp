@@ -105,7 +105,9 @@ UndoOutcome UndoBatch(const QString& folder, const QString& id)
     // A taking back that changed nothing leaves no record to take back.
     if (record.RecordedCount() == 0)
         outcome.undoId.clear();
-    record.Close();
+    // Marked before its own record is closed: a kill in between leaves a taking back that
+    // "undo" passes over, never one that it would take back in turn.
     record.MarkUndone(batch->id, outcome.undoId);
+    record.Close();
     return outcome;
 }
