@@ -12,11 +12,17 @@ InputKeeper KeptOriginals::For(const QString& path, const QByteArray& original)
         *entry = TrashFolder::For(path).Reserve(path, QDateTime::currentDateTime(), &error);
         if (!*entry)
             return error;
-        error = history->Record({path, original, result, **entry});
-        if (error.isEmpty())
-            error = KeepInTrash(path, **entry, original);
+        const KeptFile kept{path, original, result, **entry};
+        error = history->Record(kept);
         if (!error.isEmpty()) {
             Withdraw(**entry);
+            entry->reset();
+            return error;
+        }
+        error = KeepInTrash(path, **entry, original);
+        if (!error.isEmpty()) {
+            Withdraw(**entry);
+            history->Forget(kept);
             entry->reset();
         }
         return error;

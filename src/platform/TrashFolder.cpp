@@ -177,7 +177,6 @@ TrashFolder TrashFolder::For(const QString& path)
 {
     TrashFolder trash;
     const QString home = HomeTrash();
-    const QString homeProblem = MakeTrash(home);
     const std::optional<struct stat> file = StatOf(path);
     if (!file) {
         trash.problem_ = QStringLiteral("%1 cannot be looked at").arg(path);
@@ -185,7 +184,7 @@ TrashFolder TrashFolder::For(const QString& path)
     }
     if (DeviceOfNearest(home) == file->st_dev) {
         trash.folder_ = home;
-        trash.problem_ = homeProblem;
+        trash.problem_ = MakeTrash(home);
         return trash;
     }
     const QString top = TopFolderOf(QFileInfo(path).absolutePath(), file->st_dev);
@@ -255,9 +254,10 @@ QString KeepInTrash(const QString& original, const TrashEntry& entry, const QByt
 {
     const QString files = FolderOfPath(entry.filePath);
     if (link(EncodeNativeName(original).constData(), EncodeNativeName(entry.filePath).constData()) != 0) {
-        // exFAT and FAT give a file one name only; then the Trash holds a copy, checked against
-        // what was read, and the original leaves its name only as the result takes it.
-        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK)
+        // exFAT and FAT give a file one name only, and no second name reaches across two
+        // mounts of one disk; then the Trash holds a copy, checked against what was read, and
+        // the original leaves its name only as the result takes it.
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK && errno != EXDEV)
             return qt_error_string(errno);
         QString error;
         const std::optional<QByteArray> copied = CopyNew(original, entry.filePath, &error);
