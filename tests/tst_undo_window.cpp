@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "SmallDisk.h"
 #include "TestEnvironment.h"
 #include "TestWindow.h"
 
@@ -7,9 +8,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 // The files in the Trash of the home disk, by their bytes.
@@ -60,6 +64,7 @@ private slots:
     void keepOriginalsIsAnOptionStoredLikeTheOthers();
     void undoLastBatchFromTheClosingBoxAndTheListMenu();
     void withoutTheOptionNothingGoesToTheTrashAndNoUndoIsOffered();
+    void aDiskShortOfRoomAsksBeforeTheBatch();
 };
 
 void UndoWindowTest::keepOriginalsIsAnOptionStoredLikeTheOthers()
@@ -134,6 +139,49 @@ void UndoWindowTest::withoutTheOptionNothingGoesToTheTrashAndNoUndoIsOffered()
     QCOMPARE(TrashedContents(environment).size(), 0);
     UndoInListMenu(window)->trigger();
     QCOMPARE(window.dialogs.shown.last().text, QStringLiteral("There is no batch to undo."));
+}
+
+void UndoWindowTest::aDiskShortOfRoomAsksBeforeTheBatch()
+{
+    TestEnvironment environment;
+    const QString top = environment.Path(QStringLiteral("small"));
+    const SmallDisk disk(top, 1024);
+    if (!disk.mounted())
+        QSKIP("no tmpfs can be mounted here");
+    QStringList files;
+    for (int n = 0; n < 3; ++n) {
+        files.append(top + QStringLiteral("/song%1.mp3").arg(n));
+        MakeMp3(files.last(), {QStringLiteral("8"), QStringLiteral("sine"), QString::number(300 + 100 * n)});
+    }
+    WriteFile(top + QStringLiteral("/filler"), QByteArray(1024 * 1024 - 3 * 140 * 1024 - 150 * 1024, 'x'));
+    const QMap<QString, QByteArray> originals = ContentsOf(files);
+    TestWindow window;
+    window.Start();
+    window.dialogs.shown.clear();
+
+    // No: nothing is converted.
+    ConvertInPlace(window, files);
+    QCOMPARE(window.dialogs.shown.size(), 1);
+    QCOMPARE(window.dialogs.shown.at(0).kind, ScriptedDialogs::Kind::Question);
+    static const QRegularExpression question(QRegularExpression::anchoredPattern(
+        QStringLiteral("The disk that holds %1 is [0-9.]+ MB short of room for the results beside the originals "
+                       "kept in the Trash \\([0-9.]+ MB needed, [0-9.]+ MB free\\)\\.\r\rReplace the originals without "
+                       "keeping them in the Trash\\?")
+            .arg(QRegularExpression::escape(top + u'/'))));
+    QVERIFY2(question.match(window.dialogs.shown.at(0).text).hasMatch(), qPrintable(window.dialogs.shown.at(0).text));
+    QCOMPARE(ContentsOf(files), originals);
+
+    // Yes: the originals are replaced for good, and no undo is offered.
+    window.dialogs.shown.clear();
+    window.dialogs.yesNoAnswers = {true};
+    ConvertInPlace(window, files);
+    QCOMPARE(window.dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
+    QCOMPARE(window.dialogs.shown.last().extra, QString());
+    for (const QString& file : files)
+        QVERIFY(Contents(file) != originals.value(file));
+    QCOMPARE(QDir(top + QStringLiteral("/.Trash-") + QString::number(getuid()) + QStringLiteral("/files"))
+                 .entryList(QDir::Files),
+             QStringList());
 }
 
 QTEST_MAIN(UndoWindowTest)
