@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTest>
 
 #include <csignal>
@@ -306,7 +307,8 @@ void KeptOriginalsTest::aDiskThatCannotKeepTheOriginalsStopsTheBatch()
         MakeMp3(paths.last(), {QStringLiteral("8"), QStringLiteral("sine"), QString::number(300 + 100 * n)});
     }
     // Room for the results one at a time, as they replace their originals, not beside them.
-    WriteFile(top + QStringLiteral("/filler"), QByteArray(1024 * 1024 - 4 * 140 * 1024 - 200 * 1024, 'x'));
+    WriteFile(top + QStringLiteral("/filler"),
+              QByteArray(QStorageInfo(top).bytesAvailable() - Contents(paths.at(0)).size() - 64 * 1024, 'x'));
     QMap<QString, QByteArray> before;
     for (const QString& path : paths)
         before.insert(path, Contents(path));

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
@@ -153,7 +154,9 @@ void UndoWindowTest::aDiskShortOfRoomAsksBeforeTheBatch()
         files.append(top + QStringLiteral("/song%1.mp3").arg(n));
         MakeMp3(files.last(), {QStringLiteral("8"), QStringLiteral("sine"), QString::number(300 + 100 * n)});
     }
-    WriteFile(top + QStringLiteral("/filler"), QByteArray(1024 * 1024 - 3 * 140 * 1024 - 150 * 1024, 'x'));
+    // Room for two working results at once, not for three results beside their originals.
+    WriteFile(top + QStringLiteral("/filler"),
+              QByteArray(QStorageInfo(top).bytesAvailable() - 2 * Contents(files.at(0)).size() - 64 * 1024, 'x'));
     const QMap<QString, QByteArray> originals = ContentsOf(files);
     TestWindow window;
     window.Start();
