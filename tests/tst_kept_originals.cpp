@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "BatchFixture.h"
 #include "CliProcess.h"
 #include "FuseDisk.h"
 #include "SmallDisk.h"
 #include "TestEnvironment.h"
+#include "convert/BatchHistory.h"
+#include "convert/ResultPromotion.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -133,6 +136,8 @@ class KeptOriginalsTest : public QObject {
 private slots:
     void originalsGoToTheirDisksTrashAndUndoBringsThemBack_data();
     void originalsGoToTheirDisksTrashAndUndoBringsThemBack();
+    void theOriginalIsRecordedAndKeptBeforeTheResultTakesItsName_data();
+    void theOriginalIsRecordedAndKeptBeforeTheResultTakesItsName();
     void aKillAtAnyMomentLeavesTheOriginalOrTheResult_data();
     void aKillAtAnyMomentLeavesTheOriginalOrTheResult();
     void aDiskThatCannotKeepTheOriginalsStopsTheBatch();
@@ -204,6 +209,48 @@ void KeptOriginalsTest::originalsGoToTheirDisksTrashAndUndoBringsThemBack()
     QCOMPARE(redo.exitCode, 0);
     for (auto song = songs.cbegin(); song != songs.cend(); ++song)
         QCOMPARE(Contents(song.key()), song.key() == changed ? edit : results.value(song.key()));
+}
+
+void KeptOriginalsTest::theOriginalIsRecordedAndKeptBeforeTheResultTakesItsName_data()
+{
+    AddDiskRows();
+}
+
+void KeptOriginalsTest::theOriginalIsRecordedAndKeptBeforeTheResultTakesItsName()
+{
+    QFETCH(QString, disk);
+    TestEnvironment environment;
+    const MusicDisk music(environment, disk);
+    if (!music.Mounted())
+        QSKIP(qPrintable(music.Reason()));
+    const QMap<QString, QByteArray> songs = MakeSongs(music);
+
+    // At the last moment before each result replaces its original, the record names the place
+    // in the Trash, which holds the original's bytes and its description.
+    QStringList seen;
+    SetReplaceMomentForTests([&](const QString& path) {
+        const QList<KeptBatch> batches = BatchHistory(environment.JournalFolder()).Batches();
+        if (batches.isEmpty())
+            return;
+        for (const KeptFile& kept : batches.first().files)
+            if (kept.path == path && Contents(kept.trashed.filePath) == songs.value(path)
+                && QFile::exists(kept.trashed.infoPath) && Contents(path) == songs.value(path))
+                seen.append(path);
+    });
+    ListedControls controls;
+    controls.bass = 6;
+    controls.saveToFolder = false;
+    controls.files = songs.keys();
+    ConversionRequest request = controls.Request(2);
+    request.keepOriginals = true;
+    ScriptedDialogs dialogs;
+    BatchJob job(request, dialogs);
+    const BatchResult result = RunToEnd(job, dialogs);
+    SetReplaceMomentForTests({});
+    QCOMPARE(dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
+    QVERIFY(!result.keptBatchId.isEmpty());
+    seen.sort();
+    QCOMPARE(seen, songs.keys());
 }
 
 void KeptOriginalsTest::aKillAtAnyMomentLeavesTheOriginalOrTheResult_data()
