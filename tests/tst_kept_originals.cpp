@@ -413,15 +413,31 @@ void KeptOriginalsTest::noTrashReplacesForGoodAndUndoNamesItsBatch()
     const QRegularExpressionMatch match = line.match(listed.out);
     QVERIFY2(match.hasMatch(), qPrintable(listed.out));
 
+    // A line that was not sealed here is told and not believed: it would send another file's
+    // Trash entry over the song replaced for good.
+    const QString record = environment.JournalFolder() + QStringLiteral("/batch-") + match.captured(1)
+                           + QStringLiteral(".jsonl");
+    QFile forged(record);
+    QVERIFY(forged.open(QIODevice::Append));
+    forged.write(QStringLiteral("{\"path\":\"%1\",\"original\":\"%2\",\"result\":\"%2\",\"trashFile\":\"%3\","
+                                "\"trashInfo\":\"%3\",\"seal\":\"00\"}\n")
+                     .arg(songs.at(1), QString(64, u'0'), songs.at(0))
+                     .toUtf8());
+    forged.close();
+    const QString told =
+        QStringLiteral("brevanto-cli: line 4 of %1 is damaged or was not written by Brevanto; it was ignored\n").arg(record);
+    QCOMPARE(RunCli({"--list-batches"}, environment.Root()).err, told);
+
     // Undo by its id; the file replaced for good is not touched.
     const CliResult undo = RunCli({"--undo", match.captured(1)}, environment.Root());
     QCOMPARE(undo.exitCode, 0);
+    QCOMPARE(undo.err, told);
     QCOMPARE(Contents(songs.at(0)), a);
     QVERIFY(Contents(songs.at(1)) != b);
     QVERIFY(TrashedFiles(environment.HomeTrash()).contains(aResult));
     const CliResult unknown = RunCli({"--undo", "20000101-000000-0000"}, environment.Root());
     QCOMPARE(unknown.exitCode, 2);
-    QCOMPARE(unknown.err, QStringLiteral("brevanto-cli: there is no batch 20000101-000000-0000 to undo\n"));
+    QCOMPARE(unknown.err, told + QStringLiteral("brevanto-cli: there is no batch 20000101-000000-0000 to undo\n"));
 }
 
 QTEST_GUILESS_MAIN(KeptOriginalsTest)

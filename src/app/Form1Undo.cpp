@@ -50,11 +50,15 @@ void Form1::UndoBatch(const QString& id)
         if (!file.restored)
             left.append(FileNameOfPath(file.path) + QStringLiteral(" (in ") + FolderOfPath(file.path)
                         + QStringLiteral("): ") + file.reason);
+    QStringList details;
+    if (!left.isEmpty())
+        details.append(QStringLiteral("Left as they are:\n") + left.join(u'\n'));
+    for (const QString& line : outcome.ignoredRecordLines)
+        details.append(AsSentence(IgnoredRecordLineText(line)));
     const QString summary =
         QStringLiteral("Undone: %1 of %2 files.").arg(outcome.RestoredCount()).arg(outcome.files.size());
-    if (left.isEmpty())
+    if (details.isEmpty())
         dialogs_.ShowMessage(applicationTitle_, summary, Dialogs::Icon::None);
     else
-        dialogs_.ShowReport(applicationTitle_, summary, QStringLiteral("Left as they are:\n") + left.join(u'\n'),
-                            Dialogs::Icon::Warning);
+        dialogs_.ShowReport(applicationTitle_, summary, details.join(QStringLiteral("\n\n")), Dialogs::Icon::Warning);
 }

@@ -3,6 +3,7 @@
 
 #include "cli/ConsoleProgress.h"
 #include "convert/BatchHistory.h"
+#include "convert/BatchJob.h"
 #include "convert/BatchUndo.h"
 #include "platform/NativeNames.h"
 
@@ -24,11 +25,20 @@ QString SettingsOf(const KeptBatch& batch)
         return QStringLiteral("undo of %1").arg(batch.undoes);
     return QStringLiteral("bass %1 dB, treble %2 dB, %3").arg(Signed(batch.bass), Signed(batch.treble), batch.bitrate);
 }
+
+void TellIgnored(const QStringList& lines, std::FILE* err)
+{
+    for (const QString& line : lines)
+        Say(err, QStringLiteral("brevanto-cli: %1\n").arg(IgnoredRecordLineText(line)));
+}
 }  // namespace
 
-int ListBatches(const QString& folder, std::FILE* out)
+int ListBatches(const QString& folder, std::FILE* out, std::FILE* err)
 {
-    for (const KeptBatch& batch : BatchHistory(folder).Batches()) {
+    QStringList ignored;
+    const QList<KeptBatch> batches = BatchHistory(folder).Batches(&ignored);
+    TellIgnored(ignored, err);
+    for (const KeptBatch& batch : batches) {
         QString line = QStringLiteral("%1  %2  %3  %4 %5")
                            .arg(batch.id, batch.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), SettingsOf(batch))
                            .arg(batch.files.size())
@@ -45,6 +55,7 @@ int ListBatches(const QString& folder, std::FILE* out)
 int Undo(const QString& folder, const QString& id, std::FILE* out, std::FILE* err)
 {
     const UndoOutcome outcome = UndoBatch(folder, id);
+    TellIgnored(outcome.ignoredRecordLines, err);
     if (!outcome.refusal.isEmpty()) {
         Say(err, QStringLiteral("brevanto-cli: %1\n").arg(outcome.refusal));
         return 2;

@@ -166,7 +166,7 @@ int main(int argc, char* argv[])
     }
     const CliChoices& choices = commandLine.Choices();
     if (choices.listBatches)
-        return ListBatches(BatchJournal::DefaultFolder(), stdout);
+        return ListBatches(BatchJournal::DefaultFolder(), stdout, stderr);
     if (choices.undo)
         return Undo(BatchJournal::DefaultFolder(), choices.undoId, stdout, stderr);
 

@@ -135,7 +135,7 @@ QString BatchHistory::MarkUndone(const QString& id, const QString& by)
     return Append(id, {{QStringLiteral("undoneBy"), by}});
 }
 
-QList<KeptBatch> BatchHistory::Batches() const
+QList<KeptBatch> BatchHistory::Batches(QStringList* ignoredLines) const
 {
     QList<KeptBatch> batches;
     const QDir dir(folder_);
@@ -146,11 +146,18 @@ QList<KeptBatch> BatchHistory::Batches() const
         KeptBatch batch;
         batch.id = name.mid(Prefix.size()).chopped(Suffix.size());
         bool started = false;
+        int number = 0;
         for (const QByteArray& line : file.readAll().split('\n')) {
+            ++number;
+            if (line.isEmpty())
+                continue;
             // A line that is cut short or not sealed here is not believed.
             const std::optional<QJsonObject> object = seal_.Opened(name, line);
-            if (!object)
+            if (!object) {
+                if (ignoredLines)
+                    ignoredLines->append(QStringLiteral("line %1 of %2").arg(number).arg(file.fileName()));
                 continue;
+            }
             if (object->contains(QStringLiteral("started"))) {
                 started = true;
                 batch.started = QDateTime::fromMSecsSinceEpoch(object->value(QStringLiteral("started")).toInteger());

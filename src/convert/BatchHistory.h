@@ -58,8 +58,9 @@ public:
     // Notes in batch `id`'s record that batch `by` took it back.
     QString MarkUndone(const QString& id, const QString& by);
 
-    // Every batch recorded here, the latest first.
-    QList<KeptBatch> Batches() const;
+    // Every batch recorded here, the latest first. The lines that are damaged or were not
+    // sealed here are not believed, and are added to `ignoredLines` as "line N of FILE".
+    QList<KeptBatch> Batches(QStringList* ignoredLines = nullptr) const;
 
 private:
     QString PathOf(const QString& id) const;

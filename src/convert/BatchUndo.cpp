@@ -77,7 +77,7 @@ UndoOutcome UndoBatch(const QString& folder, const QString& id)
 {
     UndoOutcome outcome;
     BatchHistory record(folder);
-    const QList<KeptBatch> batches = record.Batches();
+    const QList<KeptBatch> batches = record.Batches(&outcome.ignoredRecordLines);
     const KeptBatch* batch = nullptr;
     if (id.isEmpty()) {
         batch = LastBatchToUndo(batches);

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // What taking back a batch did with one of its files.
 struct UndoneFile {
@@ -17,6 +18,8 @@ struct UndoOutcome {
     QString batchId;  // the batch taken back
     QString undoId;   // the record of this taking back, itself a batch that can be taken back
     QList<UndoneFile> files;
+    // The lines of the record of batches that were not believed ("line N of FILE").
+    QStringList ignoredRecordLines;
 
     int RestoredCount() const;
 };
