@@ -56,7 +56,7 @@ void AccessibilityTest::everyFocusableControlHasANameInTheUsersWords()
         QVERIFY2(!interface->text(QAccessible::Description).isEmpty(), qPrintable(control->objectName()));
     }
     focusable.sort();
-    QCOMPARE(focusable, (QStringList{"Combo1", "ListView1", "Option1", "Option2", "PushButton1", "PushButton2",
+    QCOMPARE(focusable, (QStringList{"Check1", "Combo1", "ListView1", "Option1", "Option2", "PushButton1", "PushButton2",
                                      "PushButton3", "PushButton4", "PushButton5", "PushButton7", "Slider1", "Slider2",
                                      "Text1"}));
 

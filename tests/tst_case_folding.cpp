@@ -114,13 +114,13 @@ void CaseFoldingTest::namesThatFoldAlikeAreOneName_data()
         << QStringList{"a/song.mp3", "stick/out/song.mp3 a/song.mp3"} << "Converted: 1 of 1, failed: 0, with problems: 0\n";
     QTest::newRow("exFAT: one file listed through two spellings of its folder, in place")
         << FuseDisk::Kind::ExFat << QStringList{"mp3 stick/Music/a.mp3 2 440"}
-        << QStringList{"--in-place", "stick/Music/a.mp3", "stick/music/A.mp3"}
+        << QStringList{"--in-place", "--no-trash", "stick/Music/a.mp3", "stick/music/A.mp3"}
         << QStringList{"stick/Music/a.mp3 stick/Music/a.mp3"}
         << "Converted: 1 of 2, failed: 0, with problems: 0, not converted again: 1\n"
            "Skipped: ROOT/stick/music/A.mp3 (the same file as ROOT/stick/Music/a.mp3, which is listed before it)\n";
     QTest::newRow("exFAT: one file listed in two spellings, in place")
         << FuseDisk::Kind::ExFat << QStringList{"mp3 stick/d/Song.mp3 2 440"}
-        << QStringList{"--in-place", "stick/d/Song.mp3", "stick/d/SONG.MP3"}
+        << QStringList{"--in-place", "--no-trash", "stick/d/Song.mp3", "stick/d/SONG.MP3"}
         << QStringList{"stick/d/Song.mp3 stick/d/Song.mp3"}
         << "Converted: 1 of 2, failed: 0, with problems: 0, not converted again: 1\n"
            "Skipped: ROOT/stick/d/SONG.MP3 (the same file as ROOT/stick/d/Song.mp3, which is listed before it)\n";

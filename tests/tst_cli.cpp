@@ -207,6 +207,14 @@ void CliTest::usageErrorsSayWhatIsWrong_data()
                                        << "--skip-existing needs --output DIR, not --in-place";
     QTest::newRow("JSON of a dry run") << QStringList{"--bass", "3", "--output", "out", "--dry-run", "--json", file}
                                        << "--json and --dry-run exclude each other; a dry run prints command lines";
+    QTest::newRow("no Trash into a folder") << QStringList{"--bass", "3", "--output", "out", "--no-trash", file}
+                                            << "--no-trash needs --in-place, where originals are replaced";
+    QTest::newRow("undo of two batches") << QStringList{"--undo", "one", "two"}
+                                         << "--undo takes one batch id at most, as --list-batches shows them";
+    QTest::newRow("undo and list") << QStringList{"--undo", "--list-batches"}
+                                   << "--undo and --list-batches exclude each other; give one of them";
+    QTest::newRow("list with paths") << QStringList{"--list-batches", file}
+                                     << "--list-batches takes no files or folders";
 }
 
 void CliTest::usageErrorsSayWhatIsWrong()

@@ -66,13 +66,14 @@ void KeyboardTest::tabCyclesThroughTheVisibleControlsOnly()
     auto* command1 = window_->Find<QPushButton>(QStringLiteral("Command1"));
     QCOMPARE(QApplication::focusWidget(), command1);
     const QStringList cycle{"ListView1",   "PushButton1", "PushButton3", "PushButton2", "PushButton4", "PushButton5",
-                            "Slider1",     "Combo1",      "Slider2",     "Option1",     "Text1",       "PushButton7"};
+                            "Slider1",     "Combo1",      "Slider2",     "Option1",     "Check1",      "Text1",
+                            "PushButton7"};
     // From the start-up holder once round, then round again: the holder is never met again.
-    QCOMPARE(TabThrough(12), cycle);
-    QCOMPARE(TabThrough(12), cycle);
+    QCOMPARE(TabThrough(13), cycle);
+    QCOMPARE(TabThrough(13), cycle);
     QStringList backwards = cycle;
     std::reverse(backwards.begin(), backwards.end());
-    QCOMPARE(TabThrough(12, true), QStringList(backwards.mid(1)) << backwards.first());
+    QCOMPARE(TabThrough(13, true), QStringList(backwards.mid(1)) << backwards.first());
     QVERIFY(!(command1->focusPolicy() & Qt::TabFocus));
     // Nor does a screen reader meet it.
     QAccessibleInterface* windowInterface = QAccessible::queryAccessibleInterface(window_->form.get());

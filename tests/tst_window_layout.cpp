@@ -46,6 +46,7 @@ void WindowLayoutTest::controlsStandWhereTheLayoutPutsThem_data()
     row("Frame2", "Form1", 120, 6230, 7800, 1815);
     row("Option1", "Frame2", 240, 300, 3615, 255);
     row("Option2", "Frame2", 240, 1410, 3615, 255);
+    row("Check1", "Frame2", 3960, 1410, 3615, 255);
     row("Frame1", "Frame2", 480, 510, 6840, 810);
     row("Text1", "Frame1", 240, 300, 5670, 345);
     row("PushButton7", "Frame1", 6000, 300, 600, 345);
@@ -74,7 +75,8 @@ void WindowLayoutTest::captionsFontsTabOrderAndHint()
     const QStringList order{"Command1", "ListView1",   "ProgressBar1", "PushButton1", "PushButton3",
                             "PushButton2", "PushButton4", "PushButton5", "Frame3", "Slider1",
                             "Frame4",   "Combo1",      "Frame5",       "Slider2",     "Frame2",
-                            "Option1",  "Option2",     "Frame1",       "Text1",       "PushButton7"};
+                            "Option1",  "Option2",     "Check1",       "Frame1",      "Text1",
+                            "PushButton7"};
     // The named controls in the order of the focus chain, which also holds their inner parts.
     QStringList chain;
     QWidget* widget = window.Find<QWidget>("Command1");

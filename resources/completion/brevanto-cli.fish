@@ -14,5 +14,8 @@ complete -c brevanto-cli -s 0 -l null -d 'The list of --files-from is separated 
 complete -c brevanto-cli -l dry-run -d 'Print the sox command lines and convert nothing'
 complete -c brevanto-cli -s q -l quiet -d 'Print nothing but the files that could not be converted'
 complete -c brevanto-cli -l json -d 'Print the summary as one JSON object'
+complete -c brevanto-cli -l no-trash -d 'With --in-place: replace the originals for good instead of keeping them in the Trash'
+complete -c brevanto-cli -l undo -d 'Take back the last in-place batch, or the batch id given'
+complete -c brevanto-cli -l list-batches -d 'List the in-place batches that --undo can take back'
 complete -c brevanto-cli -s h -l help -d 'Print the options'
 complete -c brevanto-cli -s v -l version -d 'Print the version and the licence'

@@ -17,6 +17,8 @@ class CaptionProgressBar;
 class FocusRing;
 class FileListView;
 class PointerFeedback;
+class QAction;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -29,6 +31,8 @@ class QSlider;
 // frame's slider.
 inline const QString BassCaption = QStringLiteral("&Bass");
 inline const QString TrebleCaption = QStringLiteral("&Treble");
+// The command that takes the last in-place batch back, in the closing box and the list's menu.
+inline const QString UndoLastBatchCaption = QStringLiteral("Undo last batch");
 
 // The program's one window: its layout and start-up, the effect and output controls and the
 // busy state. It owns the file list's commands, and the batch that "Start Converting" runs,
@@ -48,6 +52,8 @@ public:
 
     // Command handlers.
     void PushButton2_Click();
+    // Takes back the batch `id`, the last one when empty, and shows what became of its files.
+    void UndoBatch(const QString& id = {});
     void PushButton7_Click();
     void RefreshBassCaption();
     void RefreshTrebleCaption();
@@ -94,6 +100,7 @@ private:
     void LoadHandPointer();
     void FillBitrateBox();
     void LoadOutputOption(QRadioButton* option, bool selected);
+    void LoadKeepOriginals();
 
     // Change handling of the effect and output controls.
     void Slider1_Change();
@@ -101,6 +108,10 @@ private:
     void Combo1_Change();
     void Combo1_Click();
     void OutputOption_Click();
+    void Check1_Click();
+    // In place with the originals kept: where a disk cannot keep them, asks whether to replace
+    // them for good; false when the batch is not to start.
+    bool ConfirmKeepingOriginals(ConversionRequest& request);
     void Text1_Change();
     void SelectBitrateEntryMatchingText();
     // Stores a control's value; a store that cannot be written is told to the user.
@@ -146,6 +157,8 @@ private:
     QGroupBox* saveFrame_ = nullptr;
     QRadioButton* saveToFolderOption_ = nullptr;
     QRadioButton* saveBesideOriginalOption_ = nullptr;
+    QCheckBox* keepOriginalsBox_ = nullptr;
+    QAction* undoAction_ = nullptr;  // "Undo last batch" in the list's menu
     QGroupBox* folderFrame_ = nullptr;
     QLineEdit* outputFolderBox_ = nullptr;
     QPushButton* browseButton_ = nullptr;

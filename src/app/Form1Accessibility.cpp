@@ -4,6 +4,7 @@
 #include "app/Form1.h"
 #include "filelist/FileListView.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -56,6 +57,9 @@ void Form1::DescribeControls()
          QStringLiteral("Save the converted files in the output folder.")},
         {saveBesideOriginalOption_, QStringLiteral("Save results in folder of original file"),
          QStringLiteral("Save each converted file in the folder of its original file.")},
+        {keepOriginalsBox_, QStringLiteral("Keep originals in the Trash"),
+         QStringLiteral("When results replace their original files, the originals go to the Trash, and the batch "
+                        "can be undone.")},
         {folderFrame_, QStringLiteral("Output folder and browse button"),
          QStringLiteral("Used when the results are saved to one folder.")},
         {outputFolderBox_, QStringLiteral("Output folder"),

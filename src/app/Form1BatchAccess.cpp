@@ -3,6 +3,7 @@
 #include "batch/ConversionRequest.h"
 #include "filelist/FileListView.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -18,6 +19,7 @@ ConversionRequest Form1::RequestFromControls() const
     request.bitrate = bitrateBox_->currentIndex() > 0 ? BitrateChoiceOfEntry(bitrateBox_->currentText())
                                                       : BitrateChoice::SameAsInput();
     request.inPlace = !saveToFolderOption_->isChecked();
+    request.keepOriginals = keepOriginalsBox_->isChecked();
     request.folder = outputFolderBox_->text();
     for (int index = 1; index <= fileList_->Count(); ++index)
         request.files.append(fileList_->ItemText(index));

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Form1.h"
 #include "app/CaptionProgressBar.h"
+#include "app/Sentence.h"
 #include "frontend/ApplicationErrorBox.h"
 #include "frontend/ClosingMessage.h"
 #include "platform/PathUtils.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QThread>
@@ -15,21 +17,12 @@ constexpr qint64 LongBatchMs = 10000;
 const QString IdleCaption = QStringLiteral("Progress Bar");
 const QString ProcessingPrefix = QStringLiteral("Processing: ");
 const QString WaitPrefix = QStringLiteral("Please wait.. ");
-
-// A reason that the console prints after the program's name, as a box's sentence.
-QString AsSentence(QString text)
-{
-    if (!text.isEmpty())
-        text[0] = text.at(0).toUpper();
-    if (!text.endsWith(u'.'))
-        text += u'.';
-    return text;
-}
 }  // namespace
 
 void Form1::ConnectConversionHandlers()
 {
     connect(startButton_, &QPushButton::clicked, this, &Form1::PushButton2_Click);
+    connect(undoAction_, &QAction::triggered, this, [this] { UndoBatch(); });
 }
 
 void Form1::PushButton2_Click()
@@ -38,6 +31,8 @@ void Form1::PushButton2_Click()
         return;
     ConversionRequest request = RequestFromControls();
     request.jobs = QThread::idealThreadCount();
+    if (!ConfirmKeepingOriginals(request))
+        return;
     job_ = std::make_unique<BatchJob>(std::move(request));
     connect(job_.get(), &BatchJob::stepFailed, this, ApplicationErrorBoxes(dialogs_, ErrorLocation::PushButton2_Click));
     connect(job_.get(), &BatchJob::stateChanged, this, &Form1::ShowBusyPointer);
@@ -80,7 +75,9 @@ void Form1::ShowBatchEnded(const BatchResult& result)
         notifier_.HideProgress();
         if (batchClock_.isValid() && batchClock_.elapsed() > LongBatchMs && !isActiveWindow())
             notifier_.Notify(ClosingSummary(result));
-        ShowClosingMessage(dialogs_, applicationTitle_, result);
+        if (ShowClosingMessage(dialogs_, applicationTitle_, result,
+                               result.keptBatchId.isEmpty() ? QString() : UndoLastBatchCaption))
+            UndoBatch(result.keptBatchId);
     }
     if (!result.ignoredRecordLines.isEmpty()) {
         QStringList lines;

@@ -4,6 +4,7 @@
 #include "settings/SettingConversion.h"
 #include "settings/SettingsStore.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -42,6 +43,7 @@ void Form1::ConnectEffectHandlers()
 
     connect(saveToFolderOption_, &QRadioButton::clicked, this, &Form1::OutputOption_Click);
     connect(saveBesideOriginalOption_, &QRadioButton::clicked, this, &Form1::OutputOption_Click);
+    connect(keepOriginalsBox_, &QCheckBox::clicked, this, &Form1::Check1_Click);
     connect(outputFolderBox_, &QLineEdit::textChanged, this, &Form1::Text1_Change);
     connect(browseButton_, &QPushButton::clicked, this, &Form1::PushButton7_Click);
 }
@@ -100,6 +102,11 @@ void Form1::OutputOption_Click()
     SaveChoice(SettingKey::Option1, TruthText(saveToFolderOption_->isChecked()));
     SaveChoice(SettingKey::Option2, TruthText(saveBesideOriginalOption_->isChecked()));
     folderFrame_->setEnabled(saveToFolderOption_->isChecked());
+}
+
+void Form1::Check1_Click()
+{
+    SaveChoice(SettingKey::KeepOriginals, TruthText(keepOriginalsBox_->isChecked()));
 }
 
 void Form1::Text1_Change()

@@ -7,7 +7,9 @@
 #include "app/WindowPalette.h"
 #include "filelist/FileListView.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -131,6 +133,12 @@ void Form1::BuildLayout()
     saveBesideOriginalOption_ = Place(
         new QRadioButton(QStringLiteral("Save results &in folder of original file"), saveFrame_), "Option2",
         Twips(240, 1410, 3615, 255));
+    keepOriginalsBox_ = Place(new QCheckBox(QStringLiteral("Keep ori&ginals in the Trash"), saveFrame_), "Check1",
+                              Twips(3960, 1410, 3615, 255));
+    keepOriginalsBox_->setChecked(true);
+    undoAction_ = new QAction(UndoLastBatchCaption, fileList_);
+    fileList_->addAction(undoAction_);
+    fileList_->setContextMenuPolicy(Qt::ActionsContextMenu);
     folderFrame_ = Place(new QGroupBox(saveFrame_), "Frame1", Twips(480, 510, 6840, 810));
     outputFolderBox_ = Place(new QLineEdit(folderFrame_), "Text1", Twips(240, 300, 5670, 345));
     browseButton_ = MakeButton(folderFrame_, "PushButton7", QStringLiteral("..."), Twips(6000, 300, 600, 345));
@@ -142,7 +150,7 @@ void Form1::SetTabOrder()
                                 addFolderButton_, startButton_,  clearButton_,       samplesButton_,
                                 bassFrame_,   bassSlider_,       bitrateFrame_,      bitrateBox_,
                                 trebleFrame_, trebleSlider_,     saveFrame_,         saveToFolderOption_,
-                                saveBesideOriginalOption_,       folderFrame_,       outputFolderBox_,
+                                saveBesideOriginalOption_,       keepOriginalsBox_,  folderFrame_,       outputFolderBox_,
                                 browseButton_};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);

@@ -98,6 +98,7 @@ void Form1::Form_Load()
             OutputOption_Click();
         folderFrame_->setEnabled(saveToFolderOption_->isChecked());
     });
+    procedure.Line(130, [&] { LoadKeepOriginals(); });
 }
 
 // An optional style sheet beside the program themes the window; without it the window

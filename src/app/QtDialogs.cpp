@@ -38,6 +38,14 @@ void QtDialogs::ShowReport(const QString& title, const QString& text, const QStr
     box.exec();
 }
 
+bool QtDialogs::ShowReportWithAction(const QString& title, const QString& text, const QString& details, Icon icon,
+                                     const QString& action)
+{
+    ReportBox box(title, ShownText(text), ShownText(details),
+                  icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, owner_, action);
+    return box.exec() == ReportBox::ActionChosen;
+}
+
 bool QtDialogs::AskYesNo(const QString& title, const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, title, ShownText(text), QMessageBox::Yes | QMessageBox::No, owner_);

@@ -11,6 +11,10 @@ class ReportBox : public QDialog {
     Q_OBJECT
 
 public:
+    // What exec() gives when the button captioned `action` was pressed.
+    static constexpr int ActionChosen = 2;
+
+    // With an `action`, a button of that caption stands beside OK.
     ReportBox(const QString& title, const QString& text, const QString& details, QMessageBox::Icon icon,
-              QWidget* owner);
+              QWidget* owner, const QString& action = {});
 };

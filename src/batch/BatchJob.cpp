@@ -100,10 +100,17 @@ QString BatchJob::OpenRecord()
     const QString unrecordable = journal_->Open();
     // An in-place batch without a record could change a file twice after an interruption, or
     // beside another batch; a batch into another folder has nothing to double.
-    if (unrecordable.isEmpty() || !request_.inPlace)
+    if (!unrecordable.isEmpty() && !request_.inPlace)
+        return {};
+    QString reason = unrecordable;
+    if (reason.isEmpty() && request_.inPlace && request_.keepOriginals) {
+        history_.emplace(journal_->Folder());
+        reason = history_->Open(request_.bass, request_.treble, request_.bitrate.Text());
+    }
+    if (reason.isEmpty())
         return {};
     return QStringLiteral("cannot keep the record of this batch in %1: %2; no file was changed")
-        .arg(journal_->Folder(), unrecordable);
+        .arg(journal_->Folder(), reason);
 }
 
 void BatchJob::StageTools()
@@ -137,8 +144,8 @@ void BatchJob::StartFiles()
 
 void BatchJob::StartMoreFiles()
 {
-    const FileConversion::Batch batch{request_, procedure_,     *planner_, temporaryNames_,
-                                      tidiedFolders_, *journal_, *tools_};
+    const FileConversion::Batch batch{request_,       procedure_,     *planner_, temporaryNames_,
+                                      tidiedFolders_, *journal_,      *tools_,   history_ ? &*history_ : nullptr};
     while (state_ == BatchState::Running && int(files_.size()) < request_.jobs
            && nextIndex_ <= request_.FileCount()) {
         const int index = nextIndex_++;
@@ -194,6 +201,11 @@ void BatchJob::EndBatch()
         journal_->Stop();
     if (journal_)
         result_.ignoredRecordLines = journal_->TakeIgnoredLines();
+    if (history_) {
+        if (history_->RecordedCount() > 0)
+            result_.keptBatchId = history_->Id();
+        history_->Close();
+    }
     procedure_.Line(BatchLine::RemoveSoxTools, [&] { tools_.reset(); });
     if (!stopped)
         result_.closingMessage = result_.converted;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "batch/BatchHistory.h"
 #include "batch/BatchJournal.h"
 #include "batch/BatchOutcome.h"
 #include "batch/BatchPlanner.h"
@@ -47,6 +48,8 @@ struct BatchResult {
     // The lines of the record of batches that were not believed ("line N of FILE"): damaged, or
     // not written by this program.
     QStringList ignoredRecordLines;
+    // The batch as it can be taken back, when it kept replaced originals in the Trash.
+    QString keptBatchId;
 };
 Q_DECLARE_METATYPE(BatchResult)
 
@@ -115,6 +118,7 @@ private:
     WorkingNames temporaryNames_;
     QSet<QString> tidiedFolders_;
     std::optional<BatchJournal> journal_;
+    std::optional<BatchHistory> history_;  // in place, where the originals are kept
     QSet<QString> metFiles_;
     int nextIndex_ = 1;
     int ended_ = 0;

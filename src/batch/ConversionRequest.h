@@ -34,6 +34,8 @@ struct ConversionRequest {
     int treble = 0;  // -40 to 40 dB
     BitrateChoice bitrate;
     bool inPlace = false;  // each result beside its input (replacing it), else in `folder`
+    // In place, each replaced input goes to the Trash, and the batch can be taken back.
+    bool keepOriginals = false;
     QString folder;        // the output folder's text, joined to the names as it stands
     // Per entry, the folder its result goes to instead of `folder` (for a front end that keeps
     // the inputs' folders below it); empty: `folder` for every entry.

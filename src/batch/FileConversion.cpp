@@ -5,6 +5,7 @@
 #include "batch/BatchLines.h"
 #include "tools/SoxErrorOutput.h"
 #include "batch/FileSoxRun.h"
+#include "batch/KeptOriginals.h"
 #include "tools/BitRateProbe.h"
 #include "tools/SoxCommandLine.h"
 #include "mp3/LameInfoFrame.h"
@@ -320,9 +321,12 @@ void FileConversion::SaveResult()
             const ResultRecorder record = [this](const QByteArray& result) {
                 return batch_.journal.Record(plan_.sourcePath, readContent_, result, choices_);
             };
+            const InputKeeper keeper = plan_.replacesInput && batch_.history
+                                           ? KeptOriginals(*batch_.history).For(plan_.sourcePath, readContent_)
+                                           : InputKeeper{};
             failure_ = PromoteResult({plan_.sourcePath, plan_.workingResult, plan_.outputPath, plan_.replacesInput,
                                       readVersion_, readContent_, loudness_, plan_.replacesOlderFile},
-                                     *problems, record);
+                                     *problems, record, keeper);
         },
         [this, problems](std::exception_ptr error) {
             saving_ = false;

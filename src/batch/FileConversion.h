@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "batch/BatchHistory.h"
 #include "batch/BatchJournal.h"
 #include "batch/BatchPlanner.h"
 #include "tools/ChildProcess.h"
@@ -45,6 +46,7 @@ public:
         QSet<QString>& tidiedFolders;
         BatchJournal& journal;
         const StagedTools& tools;
+        BatchHistory* history;  // where replaced inputs are kept; none when they are replaced for good
     };
 
     FileConversion(const Batch& batch, int listIndex, QObject* parent = nullptr);

@@ -150,7 +150,42 @@ QString ReplaceInput(const ConvertedFile& file)
     return error;
 }
 
-QString SaveResult(const ConvertedFile& file, QStringList& problems, const ResultRecorder& recordResult)
+// Replaces the input with the recorded result, once `keeper` has kept the input; `replaced`
+// tells whether the input left its name.
+QString PutInPlace(const ConvertedFile& file, const QByteArray& result, const InputKeeper& keeper,
+                   QStringList& problems, bool* replaced)
+{
+    if (!InputIsStillAsRead(file))
+        return InputChangedReason;
+    // Its second name in the Trash moves the input's change time; the swap below still checks
+    // that the file that leaves is the version that was read.
+    if (keeper.keep) {
+        const QString unkept = keeper.keep(result);
+        if (!unkept.isEmpty())
+            return QStringLiteral("the original was not replaced, since it could not be kept in the Trash: %1")
+                .arg(unkept);
+    }
+    if (ReplaceMomentHook())
+        ReplaceMomentHook()(file.inputPath);
+    const QString error = ReplaceInput(file);
+    if (error.isEmpty()) {
+        *replaced = true;
+        SyncRenameToDisk(file.inputPath, problems);
+        return {};
+    }
+    if (error == InputChangedReason)
+        return error;
+    if (RenameToNewName(file.workingFile, file.outputPath).isEmpty()) {
+        SyncRenameToDisk(file.outputPath, problems);
+        problems.append(QStringLiteral("the original could not be replaced: %1; the result is kept as %2")
+                            .arg(error, file.outputPath));
+        return {};
+    }
+    return NotSavedAs(file.inputPath, error);
+}
+
+QString SaveResult(const ConvertedFile& file, QStringList& problems, const ResultRecorder& recordResult,
+                   const InputKeeper& keeper)
 {
     const QString target = file.replacesInput ? file.inputPath : file.outputPath;
     if (file.replacesInput) {
@@ -180,24 +215,11 @@ QString SaveResult(const ConvertedFile& file, QStringList& problems, const Resul
     if (!unrecorded.isEmpty())
         return QStringLiteral("the original was not replaced, since the result could not be recorded as done: %1")
             .arg(unrecorded);
-    if (!InputIsStillAsRead(file))
-        return InputChangedReason;
-    if (ReplaceMomentHook())
-        ReplaceMomentHook()(file.inputPath);
-    error = ReplaceInput(file);
-    if (error.isEmpty()) {
-        SyncRenameToDisk(target, problems);
-        return {};
-    }
-    if (error == InputChangedReason)
-        return error;
-    if (RenameToNewName(file.workingFile, file.outputPath).isEmpty()) {
-        SyncRenameToDisk(file.outputPath, problems);
-        problems.append(QStringLiteral("the original could not be replaced: %1; the result is kept as %2")
-                            .arg(error, file.outputPath));
-        return {};
-    }
-    return NotSavedAs(target, error);
+    bool replaced = false;
+    const QString failure = PutInPlace(file, *result, keeper, problems, &replaced);
+    if (!replaced && keeper.release)
+        keeper.release();
+    return failure;
 }
 }  // namespace
 
@@ -206,10 +228,11 @@ void SetReplaceMomentForTests(ReplaceMoment moment)
     ReplaceMomentHook() = std::move(moment);
 }
 
-QString PromoteResult(const ConvertedFile& file, QStringList& problems, const ResultRecorder& recordResult)
+QString PromoteResult(const ConvertedFile& file, QStringList& problems, const ResultRecorder& recordResult,
+                      const InputKeeper& keeper)
 {
     const QString failure = CheckResult(file, problems);
-    return failure.isEmpty() ? SaveResult(file, problems, recordResult) : failure;
+    return failure.isEmpty() ? SaveResult(file, problems, recordResult, keeper) : failure;
 }
 
 QString ReasonOrFullDisk(const QString& reason, const QString& path)

@@ -26,6 +26,15 @@ struct ConvertedFile {
 // went wrong in recording it, else an empty text.
 using ResultRecorder = std::function<QString(const QByteArray& resultContent)>;
 
+// Keeps a replaced input where the user can take it back from: `keep` is told the result's
+// content hash after it is recorded and before the result takes the input's name, and returns
+// why it could not keep the input, else an empty text; `release` is called when the input stays
+// where it is after all. Empty: the input is replaced for good.
+struct InputKeeper {
+    std::function<QString(const QByteArray& resultContent)> keep;
+    std::function<void()> release;
+};
+
 // Called at the last moment before a result replaces its input, after every check; a test
 // makes another program's change land exactly there.
 using ReplaceMoment = std::function<void(const QString& inputPath)>;
@@ -43,9 +52,10 @@ inline const QString InputChangedReason = QStringLiteral("it changed while it wa
 // input is no longer the version that was read (checked as the very last step before the
 // input is replaced, by its content where the disk's file identities are only a hint, and once
 // more in the same step as the replacement where the file system can swap two files); one that
-// replaces its input is recorded through `recordResult` first, and is not saved when it cannot
-// be.
-QString PromoteResult(const ConvertedFile& file, QStringList& problems, const ResultRecorder& recordResult);
+// replaces its input is recorded through `recordResult` first, and its input kept through
+// `keeper`; it is not saved when either cannot be done.
+QString PromoteResult(const ConvertedFile& file, QStringList& problems, const ResultRecorder& recordResult,
+                      const InputKeeper& keeper = {});
 
 // Why writing `path` failed: that its folder's disk is full when it has run out of room there
 // (sox then says only that it could not open or write a file), else `reason`.

@@ -21,4 +21,8 @@ struct CliChoices {
     bool dryRun = false;
     bool quiet = false;
     bool json = false;          // the summary as JSON
+    bool keepOriginals = true;  // in place, the replaced originals go to the Trash
+    bool undo = false;          // take a batch back instead of converting
+    QString undoId;             // the batch to take back; empty for the last one
+    bool listBatches = false;   // list the batches that can be taken back instead of converting
 };

@@ -75,13 +75,23 @@ CliCommandLine::CliCommandLine()
                    QStringLiteral("Print nothing but the files that could not be converted.")),
       jsonOption_(QStringLiteral("json"),
                   QStringLiteral("Print the summary as one JSON object: the counts, and every file with its outcome "
-                                 "and reasons."))
+                                 "and reasons.")),
+      noTrashOption_(QStringLiteral("no-trash"),
+                     QStringLiteral("With --in-place: replace the originals for good instead of keeping them in the "
+                                    "Trash, where --undo finds them.")),
+      undoOption_(QStringLiteral("undo"),
+                  QStringLiteral("Take back the last in-place batch, or the batch BATCH-ID given instead of a PATH: "
+                                 "each original comes back from the Trash where its result is unchanged.")),
+      listBatchesOption_(QStringLiteral("list-batches"),
+                         QStringLiteral("List the in-place batches that --undo can take back: id, date, settings and "
+                                        "files."))
 {
     parser_.setApplicationDescription(QStringLiteral(
         "Raises or lowers the bass and treble of MP3 files. A folder is converted with every folder below it."));
     parser_.addOptions({helpOption_, bassOption_, trebleOption_, bitrateOption_, outputOption_, inPlaceOption_,
                         keepFoldersOption_, skipExistingOption_, jobsOption_, extensionOption_, filesFromOption_,
-                        nulOption_, dryRunOption_, quietOption_, jsonOption_});
+                        nulOption_, dryRunOption_, quietOption_, jsonOption_, noTrashOption_, undoOption_,
+                        listBatchesOption_});
     parser_.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("The MP3 files and folders to convert."),
                                   QStringLiteral("PATH..."));
 }
@@ -94,6 +104,9 @@ bool CliCommandLine::Parse(const QStringList& arguments)
         return true;
     choices_.dryRun = parser_.isSet(dryRunOption_);
     choices_.quiet = parser_.isSet(quietOption_);
+    bool ok = true;
+    if (ReadUndoChoices(&ok))
+        return ok;
     if (!ReadAmount(bassOption_, &choices_.bass) || !ReadAmount(trebleOption_, &choices_.treble))
         return false;
     if (choices_.bass == 0 && choices_.treble == 0)
@@ -104,6 +117,23 @@ bool CliCommandLine::Parse(const QStringList& arguments)
     if (choices_.extension.isEmpty())
         return Fail(QStringLiteral("--extension needs an extension, or * for every file"));
     return ReadPaths();
+}
+
+bool CliCommandLine::ReadUndoChoices(bool* ok)
+{
+    choices_.undo = parser_.isSet(undoOption_);
+    choices_.listBatches = parser_.isSet(listBatchesOption_);
+    if (!choices_.undo && !choices_.listBatches)
+        return false;
+    const QStringList values = parser_.positionalArguments();
+    if (choices_.undo && choices_.listBatches)
+        *ok = Fail(QStringLiteral("--undo and --list-batches exclude each other; give one of them"));
+    else if (values.size() > (choices_.undo ? 1 : 0))
+        *ok = Fail(choices_.undo ? QStringLiteral("--undo takes one batch id at most, as --list-batches shows them")
+                                 : QStringLiteral("--list-batches takes no files or folders"));
+    else
+        choices_.undoId = values.value(0);
+    return true;
 }
 
 bool CliCommandLine::Fail(const QString& error)
@@ -136,6 +166,9 @@ bool CliCommandLine::ReadBitrate()
 bool CliCommandLine::ReadDestination()
 {
     choices_.inPlace = parser_.isSet(inPlaceOption_);
+    choices_.keepOriginals = !parser_.isSet(noTrashOption_);
+    if (!choices_.inPlace && !choices_.keepOriginals)
+        return Fail(QStringLiteral("--no-trash needs --in-place, where originals are replaced"));
     const bool toFolder = parser_.isSet(outputOption_);
     if (toFolder == choices_.inPlace)
         return Fail(toFolder ? QStringLiteral("--output and --in-place exclude each other; give one of them")

@@ -28,6 +28,8 @@ private:
     bool ReadOutputChoices();
     bool ReadJobs();
     bool ReadPaths();
+    // --undo and --list-batches, which convert nothing; false when neither is given.
+    bool ReadUndoChoices(bool* ok);
 
     QCommandLineParser parser_;
     QCommandLineOption helpOption_;
@@ -46,6 +48,9 @@ private:
     QCommandLineOption dryRunOption_;
     QCommandLineOption quietOption_;
     QCommandLineOption jsonOption_;
+    QCommandLineOption noTrashOption_;
+    QCommandLineOption undoOption_;
+    QCommandLineOption listBatchesOption_;
     QString usageError_;
     CliChoices choices_;
 };

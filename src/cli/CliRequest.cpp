@@ -8,6 +8,7 @@ ConversionRequest RequestOf(const CliChoices& choices, const QList<FileToConvert
     request.treble = choices.treble;
     request.bitrate = choices.bitrate;
     request.inPlace = choices.inPlace;
+    request.keepOriginals = choices.keepOriginals;
     request.folder = choices.outputFolder;
     for (const FileToConvert& file : files) {
         request.files.append(file.path);

@@ -6,11 +6,13 @@
 #include "cli/DryRun.h"
 #include "cli/InterruptSignal.h"
 #include "cli/PathList.h"
+#include "cli/UndoCommands.h"
 #include "batch/BatchJob.h"
-#include "frontend/ApplicationErrorBox.h"
-#include "frontend/ClosingMessage.h"
 #include "batch/BatchPlanner.h"
 #include "batch/OutputNames.h"
+#include "batch/RoomForOriginals.h"
+#include "frontend/ApplicationErrorBox.h"
+#include "frontend/ClosingMessage.h"
 #include "tools/ToolDeployment.h"
 #include "platform/ApplicationError.h"
 #include "platform/CommandLineTexts.h"
@@ -174,6 +176,10 @@ int main(int argc, char* argv[])
         return ExitConverted;
     }
     const CliChoices& choices = commandLine.Choices();
+    if (choices.listBatches)
+        return ListBatches(BatchJournal::DefaultFolder(), stdout, stderr);
+    if (choices.undo)
+        return Undo(BatchJournal::DefaultFolder(), choices.undoId, stdout, stderr);
 
     InterruptSignal interrupt;
     ConsoleDialogs dialogs(stderr);
@@ -217,5 +223,14 @@ int main(int argc, char* argv[])
     request.tools = tools;
     if (choices.dryRun)
         return PrintCommandLines(request, *tools, interrupt);
+    // No original is replaced for good unless the user said so.
+    if (request.inPlace && request.keepOriginals) {
+        const QStringList obstacles = ObstaclesToKeepingOriginals(request);
+        for (const QString& obstacle : obstacles)
+            Complain(obstacle + QStringLiteral("; no file was changed (--no-trash replaces the originals without "
+                                               "keeping them)"));
+        if (!obstacles.isEmpty())
+            return ExitUsage;
+    }
     return Convert(request, progress, dialogs, interrupt, choices);
 }

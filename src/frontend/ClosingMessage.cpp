@@ -97,17 +97,22 @@ QString ClosingDetails(const BatchOutcome& outcome)
     return sections.join(QStringLiteral("\n\n"));
 }
 
-void ShowClosingMessage(Dialogs& dialogs, const QString& title, const BatchResult& result)
+bool ShowClosingMessage(Dialogs& dialogs, const QString& title, const BatchResult& result, const QString& action)
 {
     const QString summary = ClosingSummary(result);
     const BatchOutcome& outcome = result.outcome;
+    const Dialogs::Icon icon =
+        summary != Done && (result.stopped || outcome.FailedCount() > 0 || outcome.WithProblemCount() > 0)
+            ? Dialogs::Icon::Warning
+            : Dialogs::Icon::None;
+    const QString details = summary == Done ? QString() : ClosingDetails(outcome);
+    if (!action.isEmpty())
+        return dialogs.ShowReportWithAction(title, summary, details, icon, action);
     if (summary == Done)
         dialogs.ShowMessage(title, summary, Dialogs::Icon::None);
     else
-        dialogs.ShowReport(title, summary, ClosingDetails(outcome),
-                           result.stopped || outcome.FailedCount() > 0 || outcome.WithProblemCount() > 0
-                               ? Dialogs::Icon::Warning
-                               : Dialogs::Icon::None);
+        dialogs.ShowReport(title, summary, details, icon);
+    return false;
 }
 
 QString IgnoredRecordLineText(const QString& line)

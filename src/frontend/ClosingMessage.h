@@ -15,8 +15,9 @@
 QString ClosingSummary(const BatchResult& result);
 // The files concerned, under a heading for each kind; empty when there are none.
 QString ClosingDetails(const BatchOutcome& outcome);
-// Shows it: a plain box for "Done.", else a warning with the details.
-void ShowClosingMessage(Dialogs& dialogs, const QString& title, const BatchResult& result);
+// Shows it: a plain box for "Done.", else a warning with the details. With an `action`, the box
+// offers it too; true when the user chose it.
+bool ShowClosingMessage(Dialogs& dialogs, const QString& title, const BatchResult& result, const QString& action = {});
 
 // What a front end tells of a line of the record of batches that was not believed.
 QString IgnoredRecordLineText(const QString& line);

@@ -21,6 +21,15 @@ public:
         Q_UNUSED(icon);
         ShowMessage(title, details.isEmpty() ? text : text + QStringLiteral("\n\n") + details, Icon::None);
     }
+    // The same with a second button captioned `action` beside OK; true when the user pressed it.
+    // Without such a box, the message alone.
+    virtual bool ShowReportWithAction(const QString& title, const QString& text, const QString& details, Icon icon,
+                                      const QString& action)
+    {
+        Q_UNUSED(action);
+        ShowReport(title, text, details, icon);
+        return false;
+    }
     // A question with Yes and No buttons; true for Yes.
     virtual bool AskYesNo(const QString& title, const QString& text) = 0;
     // A one-line input box preset with `preset`; the empty text when cancelled.

@@ -19,6 +19,7 @@ inline const QString LastFolderDot = QStringLiteral("LastFolderDot");
 inline const QString Extension = QStringLiteral("Extension");
 inline const QString LastFolder = QStringLiteral("LastFolder");
 inline const QString Snapshot = QStringLiteral("Snapshot");
+inline const QString KeepOriginals = QStringLiteral("Keep Originals");
 }  // namespace SettingKey
 
 QString GetSetting(const QString& key, const QString& defaultValue);

@@ -11,6 +11,13 @@ void ScriptedDialogs::ShowReport(const QString& title, const QString& text, cons
     shown.append({Kind::Message, title, text, icon, {}, details});
 }
 
+bool ScriptedDialogs::ShowReportWithAction(const QString& title, const QString& text, const QString& details,
+                                           Icon icon, const QString& action)
+{
+    shown.append({Kind::Message, title, text, icon, action, details});
+    return !actionAnswers.isEmpty() && actionAnswers.takeFirst();
+}
+
 bool ScriptedDialogs::AskYesNo(const QString& title, const QString& text)
 {
     shown.append({Kind::Question, title, text, Icon::None, {}, {}});

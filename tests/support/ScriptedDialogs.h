@@ -26,9 +26,14 @@ public:
     QStringList inputAnswers;
     QList<QStringList> openFilesAnswers;
     QStringList folderAnswers;
+    // Whether the user presses the extra button of a message that offers one.
+    QList<bool> actionAnswers;
 
     void ShowMessage(const QString& title, const QString& text, Icon icon) override;
     void ShowReport(const QString& title, const QString& text, const QString& details, Icon icon) override;
+    // Recorded as a message, its button's caption as `extra`.
+    bool ShowReportWithAction(const QString& title, const QString& text, const QString& details, Icon icon,
+                              const QString& action) override;
     bool AskYesNo(const QString& title, const QString& text) override;
     QString InputBox(const QString& title, const QString& prompt, const QString& preset) override;
     QStringList OpenFiles(const QString& title, const QString& filter) override;

@@ -11,7 +11,7 @@
 
 TestEnvironment::TestEnvironment()
     : oldHome_(qgetenv("HOME")), oldConfig_(qgetenv("XDG_CONFIG_HOME")), oldState_(qgetenv("XDG_STATE_HOME")),
-      oldTemp_(qgetenv("TEMP"))
+      oldTemp_(qgetenv("TEMP")), oldData_(qgetenv("XDG_DATA_HOME"))
 {
     QDir().mkpath(Desktop());
     QDir().mkpath(Temp());
@@ -21,6 +21,8 @@ TestEnvironment::TestEnvironment()
     qputenv("TEMP", Temp().toUtf8());
     // The record of interrupted batches goes below the test's home.
     qunsetenv("XDG_STATE_HOME");
+    // So does the Trash of the home disk.
+    qunsetenv("XDG_DATA_HOME");
     // QSettings caches its folders at first use; point it at this test's folder.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Root() + QStringLiteral("/config"));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Root() + QStringLiteral("/config"));
@@ -33,6 +35,8 @@ TestEnvironment::~TestEnvironment()
     if (!oldState_.isNull())
         qputenv("XDG_STATE_HOME", oldState_);
     qputenv("TEMP", oldTemp_);
+    if (!oldData_.isNull())
+        qputenv("XDG_DATA_HOME", oldData_);
 }
 
 void TestEnvironment::SetSettingsWritable(bool writable) const

@@ -21,6 +21,8 @@ public:
     static QString PrivateFolderIn(const QString& temp);
     // Where the program keeps its record of interrupted batches.
     QString JournalFolder() const { return Home() + QStringLiteral("/.local/state/brevanto"); }
+    // The Trash of the disk that holds the home folder.
+    QString HomeTrash() const { return Home() + QStringLiteral("/.local/share/Trash"); }
     QString SettingsFile() const { return Root() + QStringLiteral("/config/Quillane.conf"); }
     // A file in the program's private folder, which a stand-in tool may write though it runs
     // fenced in (the program makes the folder before it starts a tool).
@@ -40,7 +42,7 @@ public:
 
 private:
     QTemporaryDir root_;
-    QByteArray oldHome_, oldConfig_, oldState_, oldTemp_;
+    QByteArray oldHome_, oldConfig_, oldState_, oldTemp_, oldData_;
 };
 
 // The bytes of the file at `path`; "<missing>" when it cannot be read.
