@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/DryRun.h"
 
+#include "convert/ConversionCommands.h"
 #include "convert/GetBitrate.h"
+#include "convert/Mp3Decoder.h"
 #include "convert/UnnamableInput.h"
 #include "platform/ApplicationError.h"
 #include "platform/PrivateTempFolder.h"
@@ -29,8 +31,12 @@ PlannedConversion PlanConversion(const ConversionRequest& request, BatchPlanner&
     const FilePlan plan = planner.Plan(index, input);
     const QString bitRate = request.bitrate.IsSameAsInput() ? GetBitrateOfMP3(input, dialogs) : request.bitrate.kbps;
     const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
-    return {QStringList{sox} + SoxRunArguments(plan, request, bitRate, PrivateTempFolder()),
-            plan.replacesInput ? input : plan.outputPath};
+    const ConversionCommands commands = FileConversionCommands(plan, request, bitRate, PrivateTempFolder());
+    QString commandLine = ShellQuoted(QStringList{sox} + commands.soxArguments);
+    if (!commands.decoderArguments.isEmpty())
+        commandLine = ShellQuoted(QStringList{Mp3DecoderPath()} + commands.decoderArguments) + QStringLiteral(" | ")
+                      + commandLine;
+    return {commandLine, plan.replacesInput ? input : plan.outputPath};
 }
 
 QString ShellQuoted(const QStringList& words)

@@ -90,9 +90,9 @@ int PrintCommandLines(const ConversionRequest& request, ConsoleDialogs& dialogs,
     for (; index <= request.FileCount() && !interrupt.Caught(); ++index) {
         try {
             const PlannedConversion plan = PlanConversion(request, planner, index, dialogs);
-            if (plan.soxRun.isEmpty())
+            if (plan.commandLine.isEmpty())
                 continue;
-            Say(stdout, ShellQuoted(plan.soxRun) + u'\n');
+            Say(stdout, plan.commandLine + u'\n');
             Say(stdout, QStringLiteral("# then its gapless timing goes in front of it, the input's tags are copied to it "
                                            "and it is renamed to %1\n")
                             .arg(ShellQuoted({plan.resultName})));

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "convert/BatchPlanner.h"
 
-#include "convert/FileSoxRun.h"
 #include "convert/OutputNames.h"
 #include "platform/FileIdentity.h"
 #include "platform/PathUtils.h"
@@ -62,10 +61,4 @@ void BatchPlanner::ChooseResultName(FilePlan& plan)
 std::function<bool(const QString&)> BatchPlanner::IsClaimed() const
 {
     return [this](const QString& path) { return files_.IsClaimed(path); };
-}
-
-QStringList SoxRunArguments(const FilePlan& plan, const ConversionRequest& request, const QString& bitRate,
-                            const QString& guardFolder)
-{
-    return FileSoxArguments(plan.sourcePath, plan.workingResult, request.bass, request.treble, bitRate, guardFolder);
 }

@@ -51,8 +51,3 @@ private:
     BatchFiles files_;
     WorkingNames workingNames_;
 };
-
-// The arguments of the sox run that converts `plan`'s file as `request` asks, at `bitRate`
-// kbps, the clipping guard's copy kept in `guardFolder`.
-QStringList SoxRunArguments(const FilePlan& plan, const ConversionRequest& request, const QString& bitRate,
-                            const QString& guardFolder);
