@@ -23,18 +23,19 @@ struct DecodedFormat {
     int channels = UnknownChannels;
 };
 
-// MP3 files, and files that would be one but hold no audio (empty, or a tag alone), go to the
-// decoder, which says what is wrong with them; other audio goes to sox's own readers.
-std::optional<DecodedFormat> Mp3Format(const QByteArray& bytes)
+// MP3 audio, and a file named as MP3 that is no other kind of audio (empty, a tag alone,
+// damaged), go to the decoder, which says what is wrong with them; other audio (MPEG layers I
+// and II among it) goes to sox's own readers.
+std::optional<DecodedFormat> Mp3Format(const QByteArray& bytes, const QString& name)
 {
-    if (!bytes.isEmpty() && !bytes.startsWith("ID3") && !StartsWithMp3Audio(bytes))
+    const bool mp3Audio = StartsWithMp3Audio(bytes);
+    if (!mp3Audio && (StartsAsOtherAudio(bytes) || !name.endsWith(QStringLiteral(".mp3"), Qt::CaseInsensitive)))
         return std::nullopt;
     const QList<Mp3FramePosition> frames = Mp3Frames(bytes);
     if (frames.isEmpty())
-        return bytes.isEmpty() || bytes.startsWith("ID3") ? std::optional(DecodedFormat{}) : std::nullopt;
-    // Layers I and II are sox's to read.
+        return DecodedFormat{};
     constexpr int LayerIIIBits = 1;
-    if (((uchar(bytes[frames.first().at + 1]) >> 1) & 3) != LayerIIIBits)
+    if (mp3Audio && ((uchar(bytes[frames.first().at + 1]) >> 1) & 3) != LayerIIIBits)
         return std::nullopt;
     const Mp3FrameHeader& first = frames.first().header;
     return DecodedFormat{first.sampleRate, first.mono ? 1 : 2};
@@ -50,7 +51,7 @@ ConversionCommands FileConversionCommands(const FilePlan& plan, const Conversion
                                           const QString& bitRate, const QString& guardFolder)
 {
     ConversionCommands commands;
-    const std::optional<DecodedFormat> format = Mp3Format(Mp3FileBytes(plan.sourcePath));
+    const std::optional<DecodedFormat> format = Mp3Format(Mp3FileBytes(plan.sourcePath), plan.inputPath);
     if (!format) {
         commands.soxArguments = FileSoxArguments(plan.sourcePath, plan.workingResult, request.bass, request.treble,
                                                  bitRate, guardFolder);

@@ -90,6 +90,8 @@ Mp3Stream WalkMp3Stream(const unsigned char* bytes, std::size_t size)
         return stream;
     stream.sampleRate = first.sampleRate;
     const std::size_t infoCount = at + first.bytes <= size ? InfoFrameCount(bytes + at, first) : 0;
+    // An info frame holds no audio.
+    const bool info = infoCount > 0;
     FrameHeader header;
     while (at + 4 <= size && ReadHeader(bytes + at, header) && SameStream(first, header)) {
         if (at + header.bytes > size) {
@@ -100,9 +102,11 @@ Mp3Stream WalkMp3Stream(const unsigned char* bytes, std::size_t size)
         stream.samples += header.samples;
         at += header.bytes;
     }
-    // The count leaves the info frame out.
-    if (infoCount > 0 && stream.frames > 0 && stream.frames - 1 < infoCount)
-        stream.truncated = true;
+    if (info && stream.frames > 0) {
+        stream.samples -= first.samples;
+        // The count leaves the info frame out.
+        stream.truncated = stream.truncated || stream.frames - 1 < infoCount;
+    }
     return stream;
 }
 

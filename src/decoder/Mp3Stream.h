@@ -9,7 +9,7 @@
 // chain of layer III frames begins and ends, and whether the file stops inside it.
 struct Mp3Stream {
     std::size_t frames = 0;   // whole frames, an info frame included
-    std::uint64_t samples = 0;  // in those frames, per channel
+    std::uint64_t samples = 0;  // in those frames but an info frame, per channel
     int sampleRate = 0;
     // The file ends inside a frame, or before the frame count that its info frame gives.
     bool truncated = false;

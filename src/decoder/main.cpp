@@ -32,6 +32,24 @@ int Usage()
     return 2;
 }
 
+// The reasons the batch gives for files that cannot be opened, whatever the tool.
+std::string OpenFailure(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return "no such file";
+    case EACCES:
+    case EPERM:
+        return "you have no permission for it or its folder";
+    case EISDIR:
+        return "it is a folder";
+    case EIO:
+        return "the disk could not be read or written";
+    default:
+        return std::string("it could not be opened: ") + std::strerror(error);
+    }
+}
+
 bool ReadNumber(const char* text, double& value)
 {
     char* end = nullptr;
@@ -87,7 +105,7 @@ int main(int argc, char** argv)
         return Usage();
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return Fail(std::string("it could not be opened: ") + std::strerror(errno));
+        return Fail(OpenFailure(errno));
     struct stat status {};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return Fail("not a regular file");
