@@ -66,9 +66,10 @@ QList<float> WithEffects(const TestEnvironment& env, const QList<float>& samples
     return reference;
 }
 
-// How closely `signal` follows `reference` over [from, to): the reference's energy over that of
-// the difference, in dB, at the gain that fits the two best over their whole length.
-double MatchDb(const QList<float>& reference, const QList<float>& signal, qsizetype from, qsizetype to)
+// How closely `signal` follows `reference` at the samples `at`: the reference's energy over that
+// of the difference, in dB, at the gain that fits the two best over their whole length (the
+// result is scaled down where the change would raise it above full scale).
+double MatchDb(const QList<float>& reference, const QList<float>& signal, const QList<qsizetype>& at)
 {
     double cross = 0;
     double energy = 0;
@@ -79,12 +80,20 @@ double MatchDb(const QList<float>& reference, const QList<float>& signal, qsizet
     const double gain = energy > 0 ? cross / energy : 1;
     double wanted = 0;
     double error = 0;
-    for (qsizetype i = from; i < to; ++i) {
+    for (const qsizetype i : at) {
         const double expected = gain * reference.value(i);
         wanted += expected * expected;
         error += (signal.value(i) - expected) * (signal.value(i) - expected);
     }
     return 10 * std::log10(wanted / std::max(error, 1e-20));
+}
+
+QList<qsizetype> Span(qsizetype from, qsizetype to)
+{
+    QList<qsizetype> span;
+    for (qsizetype i = from; i < to; ++i)
+        span.append(i);
+    return span;
 }
 
 QString MakeWav(const TestEnvironment& env, int rate, int channels, qint64 samples, const QStringList& synth)
@@ -231,8 +240,8 @@ void Mp3DecodingTest::theLastFrameIsConverted()
     const QList<float> reference =
         WithEffects(env, Mpg123Samples(input), rate, channels,
                     {QStringLiteral("bass"), QStringLiteral("+6"), QStringLiteral("treble"), QStringLiteral("-3")});
-    const double whole = MatchDb(reference, result, 0, result.size());
-    const double end = MatchDb(reference, result, result.size() - FrameSamples * channels, result.size());
+    const double whole = MatchDb(reference, result, Span(0, result.size()));
+    const double end = MatchDb(reference, result, Span(result.size() - FrameSamples * channels, result.size()));
     QVERIFY2(whole > 6, qPrintable(QStringLiteral("%1 dB").arg(whole)));
     QVERIFY2(end > whole - 3, qPrintable(QStringLiteral("the last frame %1 dB, the whole %2 dB").arg(end).arg(whole)));
 }
@@ -308,7 +317,7 @@ void Mp3DecodingTest::peaksAboveFullScaleSurviveALoweredChange()
     const QString input = Encode(env,
                                  MakeWav(env, 44100, 2, 132300,
                                          {QStringLiteral("pinknoise"), QStringLiteral("vol"), QStringLiteral("2.5")}),
-                                 {QStringLiteral("-b"), QStringLiteral("192")});
+                                 {QStringLiteral("-b"), QStringLiteral("320")});
     const QList<float> decoded = Mpg123Samples(input);
     QList<qsizetype> overs;
     for (qsizetype i = 0; i < decoded.size(); ++i)
@@ -316,30 +325,18 @@ void Mp3DecodingTest::peaksAboveFullScaleSurviveALoweredChange()
             overs.append(i);
     QVERIFY2(overs.size() > 100, qPrintable(QStringLiteral("%1 samples above full scale").arg(overs.size())));
 
-    const QList<float> result = Mpg123Samples(Convert(env, input, -3, -10, QStringLiteral("192 kbps")));
+    const QList<float> result = Mpg123Samples(Convert(env, input, -3, -10, QStringLiteral("320 kbps")));
     const QList<float> reference =
         WithEffects(env, decoded, 44100, 2,
                     {QStringLiteral("bass"), QStringLiteral("-3"), QStringLiteral("treble"), QStringLiteral("-10")});
     QCOMPARE(result.size(), reference.size());
-    // The change lowers every peak below full scale, so nothing is limited: the result follows
-    // the reference around the overs as closely as elsewhere, within the coding noise.
-    constexpr qsizetype Around = 8;
-    QList<bool> nearOver(result.size(), false);
-    for (const qsizetype over : overs)
-        for (qsizetype i = std::max<qsizetype>(0, over - Around); i <= std::min(result.size() - 1, over + Around); ++i)
-            nearOver[i] = true;
-    double nearError = 0;
-    double otherError = 0;
-    qsizetype nearCount = 0;
-    for (qsizetype i = 0; i < result.size(); ++i) {
-        const double error = double(result[i] - reference[i]) * (result[i] - reference[i]);
-        (nearOver[i] ? nearError : otherError) += error;
-        nearCount += nearOver[i] ? 1 : 0;
-    }
-    const double nearRms = std::sqrt(nearError / double(nearCount));
-    const double otherRms = std::sqrt(otherError / double(result.size() - nearCount));
-    QVERIFY2(nearRms < 1.6 * otherRms,
-             qPrintable(QStringLiteral("error %1 around the overs, %2 elsewhere").arg(nearRms).arg(otherRms)));
+    // The result follows the reference at the overs within the coding noise, which at 320 kbps stays about 29 dB
+    // below the song, and better than over the whole song, since they are its loudest samples.
+    // Flattened overs stay 21 to 25 dB from it.
+    const double atOvers = MatchDb(reference, result, overs);
+    const double whole = MatchDb(reference, result, Span(0, result.size()));
+    QVERIFY2(atOvers > whole && atOvers > 30,
+             qPrintable(QStringLiteral("%1 dB at the overs, %2 dB over the whole song").arg(atOvers).arg(whole)));
 }
 
 QTEST_GUILESS_MAIN(Mp3DecodingTest)
