@@ -384,14 +384,17 @@ void CliTest::dryRunPrintsWhatRunsAndWritesNothing()
     // A printed line pasted into a shell makes that file's audio; the comment names its result.
     const QString paste = lines.constFirst();
     QCOMPARE(RunTool(QStringLiteral("sh"), {QStringLiteral("-c"), paste}), 0);
-    const QStringList pastedWords = ShellWords(paste);
+    // The decoder's run, piped into sox's.
+    const QStringList pastedStages = paste.split(QStringLiteral(" | "));
+    QCOMPARE(pastedStages.size(), 2);
+    const QStringList pastedWords = ShellWords(pastedStages.at(1));
     const QString pastedWorkingFile = pastedWords.at(pastedWords.indexOf(QStringLiteral("gain")) - 1);
     const QString pasted = environment.Path(QStringLiteral("pasted.mp3"));
     QVERIFY(QFile::rename(pastedWorkingFile, pasted));
     const QString renamedTo = QStringLiteral(
         "# then its gapless timing goes in front of it, the input's tags are copied to it and it is renamed to ");
     QVERIFY2(comments.constFirst().startsWith(renamedTo), qPrintable(comments.constFirst()));
-    const QString firstInput = pastedWords.at(pastedWords.indexOf(QStringLiteral("-C")) - 1);
+    const QString firstInput = ShellWords(pastedStages.at(0)).constLast();
     QCOMPARE(ShellWords(comments.constFirst().mid(renamedTo.size())), QStringList{firstInput});
     const qsizetype pasteRuns = LoggedRuns(log).size();
 
@@ -408,7 +411,7 @@ void CliTest::dryRunPrintsWhatRunsAndWritesNothing()
     // where it first appears; all else is the same.
     QList<QStringList> printed;
     for (const QString& line : lines)
-        printed.append(ShellWords(line));
+        printed.append(ShellWords(line.split(QStringLiteral(" | ")).constLast()));
     QList<QStringList> ran;
     for (const QStringList& run : runs)
         ran.append(QStringList{sox} + run);

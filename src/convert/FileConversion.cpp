@@ -244,8 +244,9 @@ void FileConversion::StartSox(const ConversionCommands& commands, qint64 largest
             failure_ = QStringLiteral("the MP3 decoder brevanto-mp3-decode is missing; please install Brevanto again");
             return Finish();
         }
+        // It reads the input and the program folder it is installed in, and writes no file.
         decoder = ChildCommand{program, commands.decoderArguments, {}, {}, ChildFence::NoFileSizeLimit,
-                               {plan_.sourcePath}};
+                               {plan_.sourcePath, QFileInfo(program).path()}};
     }
     if (conversion_->Start(sox, decoder) != 0)
         SoxNotStarted();
@@ -286,10 +287,10 @@ void FileConversion::SoxEnded()
             QString failure;
             if (status != 0 || !SoxFailLine(errors).isEmpty())
                 failure = ShortReason(errors, status);
-            else if (decoded && !decodedSamples)
-                failure = QStringLiteral("the MP3 decoder stopped before the end of the song");
             else if (QFileInfo(plan_.workingResult).size() <= 0)
                 failure = QStringLiteral("sox wrote no audio");
+            else if (decoded && !decodedSamples)
+                failure = QStringLiteral("the MP3 decoder stopped before the end of the song");
             failure_ = failure.isEmpty() ? AddGaplessInfo(decodedSamples)
                                          : SoxFailureReason(failure, plan_.workingResult, guardFolder_);
             if (!failure_.isEmpty())
