@@ -206,6 +206,7 @@ private slots:
     void theResultHoldsExactlyTheSong();
     void aFileThatIsNotWholeFailsWithAPlainReason_data();
     void aFileThatIsNotWholeFailsWithAPlainReason();
+    void aVbriFrameIsReadNotPlayed();
     void peaksAboveFullScaleSurviveALoweredChange();
 };
 
@@ -308,6 +309,36 @@ void Mp3DecodingTest::aFileThatIsNotWholeFailsWithAPlainReason()
 
     QCOMPARE(RunBatch(Choices(env, input, 6, 0)), QStringList{Failure(input, reason)});
     QCOMPARE(QDir(env.Path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void Mp3DecodingTest::aVbriFrameIsReadNotPlayed()
+{
+    TestEnvironment env;
+    // At 128 kbps and 48 kHz every frame is 384 bytes; "-t" leaves the encoder's own info frame out.
+    constexpr int FrameBytes = 384;
+    const QString input = Encode(env, MakeWav(env, 48000, 2, 96000, {QStringLiteral("sine"), QStringLiteral("440")}),
+                                 {QStringLiteral("-t"), QStringLiteral("-b"), QStringLiteral("128")});
+    const QByteArray audio = Contents(input);
+    const qint64 samples = Mpg123Samples(input).size();
+    // The frame another encoder writes in front: the first frame's header, then "VBRI" with its
+    // version, delay, quality, the file's bytes and its frames, and an empty table.
+    QByteArray vbri(FrameBytes, '\0');
+    vbri.replace(0, 4, audio.left(4));
+    const auto bigEndian = [](quint32 value, int bytes) {
+        QByteArray field;
+        for (int i = bytes - 1; i >= 0; --i)
+            field.append(char(value >> (8 * i)));
+        return field;
+    };
+    const QByteArray fields = QByteArray("VBRI") + bigEndian(1, 2) + bigEndian(0, 2) + bigEndian(75, 2)
+                              + bigEndian(quint32(audio.size() + FrameBytes), 4)
+                              + bigEndian(quint32(audio.size() / FrameBytes), 4) + bigEndian(0, 2) + bigEndian(1, 2)
+                              + bigEndian(2, 2) + bigEndian(1, 2);
+    vbri.replace(36, fields.size(), fields);
+    // An ID3v1 tag after the audio, so that every decoder reads the last frame.
+    WriteFile(input, vbri + audio + Id3v1Tag());
+
+    QCOMPARE(Mpg123Samples(Convert(env, input, 6, 0)).size(), samples);
 }
 
 void Mp3DecodingTest::peaksAboveFullScaleSurviveALoweredChange()

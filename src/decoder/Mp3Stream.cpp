@@ -56,8 +56,13 @@ std::size_t AfterId3v2(const unsigned char* bytes, std::size_t size)
     return 10 + body + (footer ? 10 : 0);
 }
 
-// The frame count that an info frame (Xing, Info or VBRI) at `at` gives, or 0.
-std::size_t InfoFrameCount(const unsigned char* at, const FrameHeader& header)
+struct InfoFrame {
+    std::size_t frames = 0;  // the audio frames it counts; 0 when it is no info frame
+    bool vbri = false;
+};
+
+// What an info frame (Xing, Info or VBRI) at `at` says.
+InfoFrame ReadInfoFrame(const unsigned char* at, const FrameHeader& header)
 {
     const std::size_t sideInfo = header.version == 3 ? (header.mono ? 17 : 32) : (header.mono ? 9 : 17);
     const unsigned char* tag = at + 4 + sideInfo;
@@ -65,11 +70,11 @@ std::size_t InfoFrameCount(const unsigned char* at, const FrameHeader& header)
         && ((tag[0] == 'X' && tag[1] == 'i' && tag[2] == 'n' && tag[3] == 'g')
             || (tag[0] == 'I' && tag[1] == 'n' && tag[2] == 'f' && tag[3] == 'o'))
         && (BigEndian32(tag + 4) & 1) != 0)
-        return BigEndian32(tag + 8);
+        return {BigEndian32(tag + 8), false};
     const unsigned char* vbri = at + 4 + 32;
     if (4 + 32 + 18 <= header.bytes && vbri[0] == 'V' && vbri[1] == 'B' && vbri[2] == 'R' && vbri[3] == 'I')
-        return BigEndian32(vbri + 14);
-    return 0;
+        return {BigEndian32(vbri + 14), true};
+    return {};
 }
 }  // namespace
 
@@ -89,9 +94,14 @@ Mp3Stream WalkMp3Stream(const unsigned char* bytes, std::size_t size)
     if (at + 4 > size)
         return stream;
     stream.sampleRate = first.sampleRate;
-    const std::size_t infoCount = at + first.bytes <= size ? InfoFrameCount(bytes + at, first) : 0;
+    const InfoFrame infoFrame = at + first.bytes <= size ? ReadInfoFrame(bytes + at, first) : InfoFrame{};
+    const std::size_t infoCount = infoFrame.frames;
     // An info frame holds no audio.
     const bool info = infoCount > 0;
+    if (infoFrame.vbri) {
+        stream.vbriAt = at;
+        stream.vbriBytes = first.bytes;
+    }
     FrameHeader header;
     while (at + 4 <= size && ReadHeader(bytes + at, header) && SameStream(first, header)) {
         if (at + header.bytes > size) {
@@ -102,6 +112,9 @@ Mp3Stream WalkMp3Stream(const unsigned char* bytes, std::size_t size)
         stream.samples += header.samples;
         at += header.bytes;
     }
+    FrameHeader next;
+    if (!stream.truncated && at + 4 <= size && ReadHeader(bytes + at, next) && !SameStream(first, next))
+        stream.changedSampleRate = next.sampleRate;
     if (info && stream.frames > 0) {
         stream.samples -= first.samples;
         // The count leaves the info frame out.

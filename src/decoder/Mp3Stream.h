@@ -13,6 +13,11 @@ struct Mp3Stream {
     int sampleRate = 0;
     // The file ends inside a frame, or before the frame count that its info frame gives.
     bool truncated = false;
+    // Where the frames go on at another sample rate, that rate; 0 when they do not.
+    int changedSampleRate = 0;
+    // A VBRI info frame, which the library would decode as a frame of audio: its place and length.
+    std::size_t vbriAt = 0;
+    std::size_t vbriBytes = 0;
 };
 
 // Walks the frames of the `size` bytes at `bytes` from the first chain of two frames (or of

@@ -3,6 +3,7 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -19,6 +20,47 @@ struct HandleDeleter {
 };
 using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
 
+// The library's reads and seeks, over the stream's bytes without the skipped ones.
+struct StreamReader {
+    StreamBytes bytes;
+    std::int64_t position = 0;  // among the stream's bytes
+};
+
+mpg123_ssize_t ReadStream(void* handle, void* buffer, size_t count)
+{
+    auto& reader = *static_cast<StreamReader*>(handle);
+    const StreamBytes& bytes = reader.bytes;
+    std::int64_t at = reader.position;
+    if (at < bytes.skippedAt)
+        count = std::size_t(std::min<std::int64_t>(std::int64_t(count), bytes.skippedAt - at));
+    else
+        at += bytes.skippedBytes;
+    ssize_t read = 0;
+    do
+        read = pread(bytes.fd, buffer, count, at);
+    while (read < 0 && errno == EINTR);
+    if (read > 0)
+        reader.position += read;
+    return read;
+}
+
+off_t SeekStream(void* handle, off_t offset, int whence)
+{
+    auto& reader = *static_cast<StreamReader*>(handle);
+    const std::int64_t length = reader.bytes.size - reader.bytes.skippedBytes;
+    const std::int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? reader.position : length;
+    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (base + offset < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    reader.position = base + offset;
+    return off_t(reader.position);
+}
+
 bool WriteAll(int fd, const unsigned char* bytes, std::size_t size)
 {
     while (size > 0) {
@@ -34,7 +76,7 @@ bool WriteAll(int fd, const unsigned char* bytes, std::size_t size)
 }
 }  // namespace
 
-DecodeResult DecodeSamples(int inputFd, int outputFd, const SampleFormat& format)
+DecodeResult DecodeSamples(const StreamBytes& input, int outputFd, const SampleFormat& format)
 {
     DecodeResult result;
     int error = MPG123_OK;
@@ -48,7 +90,9 @@ DecodeResult DecodeSamples(int inputFd, int outputFd, const SampleFormat& format
     mpg123_format_none(handle.get());
     mpg123_format(handle.get(), format.sampleRate, format.channels == 1 ? MPG123_MONO : MPG123_STEREO,
                   MPG123_ENC_FLOAT_32);
-    if (mpg123_open_fd(handle.get(), inputFd) != MPG123_OK) {
+    StreamReader reader{input};
+    if (mpg123_replace_reader_handle(handle.get(), ReadStream, SeekStream, nullptr) != MPG123_OK
+        || mpg123_open_handle(handle.get(), &reader) != MPG123_OK) {
         result.failure = mpg123_strerror(handle.get());
         return result;
     }

@@ -58,21 +58,31 @@ bool ReadNumber(const char* text, double& value)
     return errno == 0 && end != text && *end == '\0';
 }
 
-// Why the file's frames cannot be decoded whole; empty when they can.
-std::string StreamFault(int fd, std::size_t size)
+// The file's stream, or why its frames cannot be decoded whole.
+struct CheckedStream {
+    std::string fault;
+    Mp3Stream stream;
+};
+
+CheckedStream CheckStream(int fd, std::size_t size)
 {
     if (size == 0)
-        return "the file is empty";
+        return {"the file is empty", {}};
     void* bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (bytes == MAP_FAILED)
-        return std::string("it could not be read: ") + std::strerror(errno);
+        return {std::string("it could not be read: ") + std::strerror(errno), {}};
     const Mp3Stream stream = WalkMp3Stream(static_cast<const unsigned char*>(bytes), size);
     munmap(bytes, size);
     if (stream.frames == 0)
-        return "not an MP3 stream";
+        return {"not an MP3 stream", stream};
     if (stream.truncated)
-        return "truncated after " + SecondsText(stream.samples, stream.sampleRate);
-    return {};
+        return {"truncated after " + SecondsText(stream.samples, stream.sampleRate), stream};
+    // Players read such a file as two songs, or lose one of them; one result cannot hold both.
+    if (stream.changedSampleRate != 0)
+        return {"its sample rate changes from " + std::to_string(stream.sampleRate) + " Hz to "
+                    + std::to_string(stream.changedSampleRate) + " Hz after " + SecondsText(stream.samples, stream.sampleRate),
+                stream};
+    return {{}, stream};
 }
 }  // namespace
 
@@ -109,9 +119,13 @@ int main(int argc, char** argv)
     struct stat status {};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return Fail("not a regular file");
-    if (const std::string fault = StreamFault(fd, std::size_t(status.st_size)); !fault.empty())
-        return Fail(fault);
-    const DecodeResult result = DecodeSamples(fd, STDOUT_FILENO, format);
+    const CheckedStream checked = CheckStream(fd, std::size_t(status.st_size));
+    if (!checked.fault.empty())
+        return Fail(checked.fault);
+    // The library would decode a VBRI frame as a frame of audio: it reads the file without it.
+    const StreamBytes input{fd, std::int64_t(status.st_size), std::int64_t(checked.stream.vbriAt),
+                            std::int64_t(checked.stream.vbriBytes)};
+    const DecodeResult result = DecodeSamples(input, STDOUT_FILENO, format);
     if (!result.failure.empty())
         return Fail(result.failure);
     if (result.samples == 0)
