@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SampleDecoder.h"
 
+#include "Mp3Stream.h"
+
 #include <mpg123.h>
 
 #include <algorithm>
@@ -114,7 +116,8 @@ DecodeResult DecodeSamples(const StreamBytes& input, int outputFd, const SampleF
         if (status == MPG123_DONE)
             return result;
         if (status != MPG123_OK && status != MPG123_NEW_FORMAT) {
-            result.failure = mpg123_strerror(handle.get());
+            result.failure = "damaged after " + SecondsText(result.samples, format.sampleRate) + " ("
+                             + mpg123_strerror(handle.get()) + ")";
             return result;
         }
     }
