@@ -41,6 +41,14 @@ bool ReadHeader(const unsigned char* at, FrameHeader& header)
     return true;
 }
 
+// A layer III frame header of the free format: no bit rate, so no length.
+bool IsFreeFormatHeader(const unsigned char* at)
+{
+    const std::uint32_t word = BigEndian32(at);
+    return (word >> 21) == 0x7FF && ((word >> 19) & 3) != 1 && ((word >> 17) & 3) == 1 && ((word >> 12) & 15) == 0
+           && ((word >> 10) & 3) != 3;
+}
+
 bool SameStream(const FrameHeader& a, const FrameHeader& b)
 {
     return a.version == b.version && a.sampleRate == b.sampleRate;
@@ -91,8 +99,11 @@ Mp3Stream WalkMp3Stream(const unsigned char* bytes, std::size_t size)
         if (following >= size || (following + 4 <= size && ReadHeader(bytes + following, next) && SameStream(first, next)))
             break;
     }
-    if (at + 4 > size)
+    if (at + 4 > size) {
+        const std::size_t start = AfterId3v2(bytes, size);
+        stream.freeFormat = start + 4 <= size && IsFreeFormatHeader(bytes + start);
         return stream;
+    }
     stream.sampleRate = first.sampleRate;
     const InfoFrame infoFrame = at + first.bytes <= size ? ReadInfoFrame(bytes + at, first) : InfoFrame{};
     const std::size_t infoCount = infoFrame.frames;

@@ -13,6 +13,9 @@ struct Mp3Stream {
     int sampleRate = 0;
     // The file ends inside a frame, or before the frame count that its info frame gives.
     bool truncated = false;
+    // The audio is in free format, whose frames the headers give no length for: it is not
+    // walked, and the library alone reads it.
+    bool freeFormat = false;
     // Where the frames go on at another sample rate, that rate; 0 when they do not.
     int changedSampleRate = 0;
     // A VBRI info frame, which the library would decode as a frame of audio: its place and length.

@@ -73,6 +73,8 @@ CheckedStream CheckStream(int fd, std::size_t size)
         return {std::string("it could not be read: ") + std::strerror(errno), {}};
     const Mp3Stream stream = WalkMp3Stream(static_cast<const unsigned char*>(bytes), size);
     munmap(bytes, size);
+    if (stream.freeFormat)
+        return {{}, stream};
     if (stream.frames == 0)
         return {"not an MP3 stream", stream};
     if (stream.truncated)
