@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Converts twenty 30-second MP3s with bass 25 and treble -5 through the conversion engine one
 # file at a time, through the engine with its default number of files at once (one for each
-# core), and as one sox call per file with the same effects in a plain shell loop (the floor),
-# and prints the wall times, their ratios and the engine's own processor time.
+# core), as one sox call per file with the same effects in a plain shell loop (the floor), and
+# as ffmpeg's decoder piped into the same sox run as the engine's (the other decoder it could
+# use), and prints the wall times, their ratios and the engine's own processor time.
 # Usage: scripts/benchmark-conversion.sh [build folder]   (default: build-bench)
 set -eu
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,6 +44,20 @@ shell_round() {
     awk "BEGIN { printf \"%.3f\", $end - $start }"
 }
 
+# ffmpeg's float decoder into the engine's sox run, one file after another.
+ffmpeg_round() {
+    rm -rf "$work/ffmpeg"
+    mkdir -p "$work/ffmpeg"
+    start=$(date +%s.%N)
+    for input in "$work"/in/*.mp3; do
+        ffmpeg -v error -i "$input" -f f32le - | sox --no-glob --temp "$work" -t f32 -r 44100 -c 2 - -C 128 \
+            "$work/ffmpeg/$(basename "$input")" gain -h -6.0206 biquad 2 0 0 1 0 0 bass +5 bass +20 treble -5 \
+            pad 0 1152s gain -r
+    done
+    end=$(date +%s.%N)
+    awk "BEGIN { printf \"%.3f\", $end - $start }"
+}
+
 # The median of the numbers given, one a line.
 median() {
     sort -n | awk '{ value[NR] = $1 } END { print (NR % 2) ? value[(NR + 1) / 2] : (value[NR / 2] + value[NR / 2 + 1]) / 2 }'
@@ -54,6 +69,7 @@ rounds=${ROUNDS:-5}
 : > "$work/one.txt"
 : > "$work/many.txt"
 : > "$work/shell.txt"
+: > "$work/ffmpeg.txt"
 for round in $(seq 1 "$rounds"); do
     seconds=$(engine_round 1)
     echo "round $round: engine, 1 file at a time: $seconds s, of which its own processor time $(sed -n "s/^engine's own processor seconds: //p" "$work/engine.txt") s ($(head -1 "$work/engine.txt"))"
@@ -64,12 +80,17 @@ for round in $(seq 1 "$rounds"); do
     seconds=$(shell_round)
     echo "round $round: shell loop: $seconds s"
     echo "$seconds" >> "$work/shell.txt"
+    seconds=$(ffmpeg_round)
+    echo "round $round: ffmpeg into sox: $seconds s"
+    echo "$seconds" >> "$work/ffmpeg.txt"
 done
 one=$(median < "$work/one.txt")
 many=$(median < "$work/many.txt")
 shell=$(median < "$work/shell.txt")
+ffmpeg=$(median < "$work/ffmpeg.txt")
 
 echo "median engine seconds, 1 file at a time: $one"
 echo "median engine seconds, $jobs files at a time: $many"
 echo "median shell loop seconds: $shell"
-awk "BEGIN { printf \"ratio $jobs at a time / 1 at a time: %.3f\\nratio 1 at a time / shell loop: %.3f\\n\", $many / $one, $one / $shell }"
+echo "median ffmpeg into sox seconds: $ffmpeg"
+awk "BEGIN { printf \"ratio $jobs at a time / 1 at a time: %.3f\\nratio 1 at a time / shell loop: %.3f\\nratio 1 at a time / ffmpeg into sox: %.3f\\n\", $many / $one, $one / $shell, $one / $ffmpeg }"

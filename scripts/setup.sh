@@ -4,7 +4,7 @@
 # configures and builds into build/. Run by run.sh and test.sh.
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
-packages="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libtag1-dev libseccomp-dev libebur128-dev sox libsox-fmt-mp3 ffmpeg lame mpg123 fonts-liberation xvfb xauth dbus-bin dbus-daemon python3-minimal desktop-file-utils appstream dpkg-dev file parallel rsync acl lintian zsh fish exfat-fuse exfatprogs ntfs-3g"
+packages="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libtag1-dev libseccomp-dev libebur128-dev libmpg123-dev sox libsox-fmt-mp3 ffmpeg lame mpg123 fonts-liberation xvfb xauth dbus-bin dbus-daemon python3-minimal desktop-file-utils appstream dpkg-dev file parallel rsync acl lintian zsh fish exfat-fuse exfatprogs ntfs-3g"
 missing=""
 for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"

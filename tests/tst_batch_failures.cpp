@@ -70,19 +70,14 @@ void BatchFailuresTest::badInputsAreListedAndGoodOnesConvert()
     for (const char* name : {"good1", "corrupt", "text", "empty", "deleted", "good2"})
         controls.files.append(in + QLatin1String(name) + QStringLiteral(".mp3"));
 
-    const auto cannotOpen = [&](const char* name, const char* why) {
-        const QString path = in + QLatin1String(name) + QStringLiteral(".mp3");
-        const QString cause = QLatin1String(why);
-        return ListedFile(path,
-                          cause == QStringLiteral("No such file or directory") ? QStringLiteral("no such file")
-                                                                              : QStringLiteral("not MP3 audio that sox can read"),
-                          QStringLiteral("formats: can't open input file `") + path + QStringLiteral("':")
-                              + (cause.isEmpty() ? QString() : u' ' + cause));
+    // Each in the decoder's own words.
+    const auto failed = [&](const char* name, const char* reason) {
+        return ListedFile(in + QLatin1String(name) + QStringLiteral(".mp3"), QLatin1String(reason));
     };
     QCOMPARE(RunBatch(controls),
-             QStringList{QStringLiteral("2 of 6 files were converted.\n\n") + NotConvertedHeading + cannotOpen("corrupt", "")
-                         + u'\n' + cannotOpen("text", "Invalid argument") + u'\n' + cannotOpen("empty", "Invalid argument")
-                         + u'\n' + cannotOpen("deleted", "No such file or directory")});
+             QStringList{QStringLiteral("2 of 6 files were converted.\n\n") + NotConvertedHeading
+                         + failed("corrupt", "not an MP3 stream") + u'\n' + failed("text", "not an MP3 stream") + u'\n'
+                         + failed("empty", "the file is empty") + u'\n' + failed("deleted", "no such file")});
     QCOMPARE(FilesIn(controls.folder), (QStringList{"good1.mp3", "good2.mp3"}));
     for (const QString& name : FilesIn(in))
         QCOMPARE(Contents(in + name), before.value(name));

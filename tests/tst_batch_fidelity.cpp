@@ -49,7 +49,7 @@ QStringList AllEffects(int bass, int treble)
     return effects;
 }
 
-// The setting's effects in one sox run on a floating-point WAV of the decoded input: what the
+// The setting's effects in one sox run on a floating-point WAV of the input as mpg123 decodes it: what the
 // batch would give without any MP3 generation.
 QList<float> Reference(const TestEnvironment& environment, const QString& input, int bass, int treble)
 {
@@ -57,7 +57,10 @@ QList<float> Reference(const TestEnvironment& environment, const QString& input,
     const QString reference = environment.Path(QStringLiteral("reference/effects.wav"));
     const QStringList floating{QStringLiteral("-e"), QStringLiteral("floating-point")};
     QString output;
-    if (RunTool(QStringLiteral("sox"), QStringList{input} + floating + QStringList{decoded}, &output) != 0
+    if (RunTool(QStringLiteral("mpg123"),
+                {QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("f32"), QStringLiteral("-w"), decoded, input},
+                &output)
+            != 0
         || RunTool(QStringLiteral("sox"),
                    QStringList{QStringLiteral("-G"), decoded} + floating + QStringList{reference, QStringLiteral("gain")}
                        + AllEffects(bass, treble),
@@ -72,13 +75,13 @@ class BatchFidelityTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void resultHoldsWhatSoxReadAndKeepsTheEnd_data();
-    void resultHoldsWhatSoxReadAndKeepsTheEnd();
+    void resultHoldsEveryDecodedSampleAndKeepsTheEnd_data();
+    void resultHoldsEveryDecodedSampleAndKeepsTheEnd();
     void resultIsAsFaithfulAsOneSoxRun_data();
     void resultIsAsFaithfulAsOneSoxRun();
 };
 
-void BatchFidelityTest::resultHoldsWhatSoxReadAndKeepsTheEnd_data()
+void BatchFidelityTest::resultHoldsEveryDecodedSampleAndKeepsTheEnd_data()
 {
     QTest::addColumn<int>("bass");
     QTest::addColumn<int>("treble");
@@ -90,7 +93,7 @@ void BatchFidelityTest::resultHoldsWhatSoxReadAndKeepsTheEnd_data()
     QTest::newRow("four passes, into a folder") << -40 << 40 << "folder";
 }
 
-void BatchFidelityTest::resultHoldsWhatSoxReadAndKeepsTheEnd()
+void BatchFidelityTest::resultHoldsEveryDecodedSampleAndKeepsTheEnd()
 {
     QFETCH(int, bass);
     QFETCH(int, treble);

@@ -149,12 +149,13 @@ void BatchJobTest::stopEndsTheRunningFileAndTellsWhatWasDone()
     TestEnvironment environment;
     const QString bin = environment.Path(QStringLiteral("bin"));
     const QString pidFile = environment.FencedToolFile(QStringLiteral("sox.pid"));
-    // b.mp3 leaves half a result and hangs until it is ended; a.mp3 converts.
-    WriteSoxThatHangsOn(bin, QStringLiteral("b.mp3"), pidFile);
+    // b.mp3, the one at 48 kHz, leaves half a result and hangs until it is ended; a.mp3 converts.
+    WriteSoxThatHangsOn(bin, QStringLiteral("48000"), pidFile);
     ListedControls controls;
     controls.bass = 2;
     controls.saveToFolder = false;
     controls.files = Tones(environment, {"a.mp3", "b.mp3", "c.mp3"});
+    MakeMp3(controls.files[1], {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")}, 128, 48000);
     const PathPrepend path(bin);
     QMap<QString, QByteArray> before;
     for (const QString& file : controls.files)

@@ -78,7 +78,8 @@ void BatchJobsTest::resultsAreTheSameWhateverTheNumberOfJobs()
     QFETCH(bool, inPlace);
     TestEnvironment environment;
     const QString originals = environment.Path(QStringLiteral("originals/"));
-    // The long damaged file is listed first and fails last; the text file fails at once.
+    // The damaged file, whose sample rate changes on the way, is listed first; it and the text
+    // file fail.
     MakeMp3(environment.Path(QStringLiteral("first.mp3")), {QStringLiteral("6"), QStringLiteral("sine"), QStringLiteral("440")});
     MakeMp3(environment.Path(QStringLiteral("second.mp3")), {QStringLiteral("2"), QStringLiteral("sine"), QStringLiteral("880")}, 64,
             22050);
@@ -111,13 +112,13 @@ void BatchJobsTest::resultsAreTheSameWhateverTheNumberOfJobs()
         results[run] = FolderContents(inPlace ? in : out);
     }
     QCOMPARE(messages[1], messages[0]);
-    // In place the damaged file fails too, and stands first as in the list.
-    const QString firstFailure = inPlace ? QStringLiteral("1 damaged.mp3") : QStringLiteral("2 notes.mp3");
+    // The damaged file stands first, as in the list.
+    const QString firstFailure = QStringLiteral("1 damaged.mp3");
     QVERIFY2(messages[0].first().contains(QStringLiteral("\n\n") + NotConvertedHeading + firstFailure
                                           + QStringLiteral(" (in IN/): ")),
              qPrintable(messages[0].first()));
     QCOMPARE(results[1].keys(), results[0].keys());
-    QCOMPARE(results[0].size(), inPlace ? 6 : 5);
+    QCOMPARE(results[0].size(), inPlace ? 6 : 4);
     for (const QString& name : results[0].keys())
         QVERIFY2(results[1].value(name) == results[0].value(name), qPrintable(name));
 }
@@ -170,8 +171,10 @@ void BatchJobsTest::stoppingEndsEveryChildAndKeepsEveryInput()
     QTimer poll;
     QElapsedTimer clock;
     clock.start();
+    // Each job runs sox, which names its working file beside the input, and for a while the
+    // decoder before it.
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        running = ProcessesMentioning(in);
+        running = ProcessesMentioning(in).filter(QStringLiteral("/.brevanto-work-"));
         if (running.size() >= 3 || clock.elapsed() > 30000) {
             poll.stop();
             batch->stop();

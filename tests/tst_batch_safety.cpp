@@ -315,8 +315,7 @@ void BatchSafetyTest::aPartlyDecodedInputNeverReplacesItsInput()
 {
     QFETCH(bool, inPlace);
     TestEnvironment environment;
-    // Frames of half the sample rate after the first 8 s: sox reads them at the first rate,
-    // so 10.1 s of input come out as 9.1 s.
+    // Frames of half the sample rate after the first 8 s: one result cannot hold both parts.
     MakeSong(environment.Path(QStringLiteral("first.mp3")), 8, 440);
     MakeSong(environment.Path(QStringLiteral("second.mp3")), 2, 880, 22050);
     const QString input = environment.Path(QStringLiteral("in/damaged.mp3"));
@@ -329,18 +328,12 @@ void BatchSafetyTest::aPartlyDecodedInputNeverReplacesItsInput()
     controls.saveToFolder = !inPlace;
     controls.folder = environment.Path(QStringLiteral("out/"));
     controls.files = {input};
-    const QString reason = QStringLiteral("the result lasts 9.1 s, the input 10.1 s: part of the input could not be read");
-    if (inPlace) {
-        QCOMPARE(RunBatch(controls), QStringList{NotConverted + ListedFile(input, reason)});
-        QCOMPARE(Contents(input), original);
-        QCOMPARE(QDir(environment.Path(QStringLiteral("in/"))).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{"damaged.mp3"});
-    } else {
-        QCOMPARE(RunBatch(controls),
-                 QStringList{QStringLiteral("1 of 1 file was converted, 1 of them with a problem.\n\n") + WithProblemHeading
-                             + ListedFile(input, reason)});
-        QVERIFY(QFileInfo::exists(controls.folder + QStringLiteral("damaged.mp3")));
-    }
+    const QString reason = QStringLiteral("its sample rate changes from 44100 Hz to 22050 Hz after 8.0 s");
+    QCOMPARE(RunBatch(controls), QStringList{NotConverted + ListedFile(input, reason)});
+    QCOMPARE(Contents(input), original);
+    QCOMPARE(QDir(environment.Path(QStringLiteral("in/"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"damaged.mp3"});
+    QCOMPARE(QDir(controls.folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void BatchSafetyTest::twoProgramsAtOnceKeepTheirWorkingFilesApart()

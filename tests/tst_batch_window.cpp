@@ -270,11 +270,12 @@ void BatchWindowTest::escapeStopsTheBatchAndTellsWhatWasDone()
     TestEnvironment environment;
     const QString bin = environment.Path(QStringLiteral("bin"));
     const QString pidFile = environment.FencedToolFile(QStringLiteral("sox.pid"));
-    // b.mp3 leaves half a result and hangs until it is ended; a.mp3 converts.
-    WriteSoxThatHangsOn(bin, QStringLiteral("b.mp3"), pidFile);
+    // b.mp3, the one at 48 kHz, leaves half a result and hangs until it is ended; a.mp3 converts.
+    WriteSoxThatHangsOn(bin, QStringLiteral("48000"), pidFile);
     Choices choices;
     choices.saveToFolder = false;
     choices.files = Tones(environment, {"a.mp3", "b.mp3"});
+    MakeMp3(choices.files[1], {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")}, 128, 48000);
     const PathPrepend path(bin);
     TestWindow window;
     StartWith(window, choices);
@@ -375,20 +376,21 @@ void BatchWindowTest::aLongFileCountsBehindItsNameAfterFiveSeconds()
 
 void BatchWindowTest::theWindowStaysLiveWhileALargeResultIsChecked()
 {
-    // A sox that copies its input: the result is three hours of audio at once, whose every frame
-    // the checks read before it takes its name.
+    // A sox that reads the decoded input and writes a copy of it: the result is three hours of
+    // audio at once, whose every frame the checks read before it takes its name. (Fenced, sox
+    // reads no file of the user's; the copy waits in the folder it may use.)
     TestEnvironment environment;
     const QString bin = environment.Path(QStringLiteral("bin"));
     const QString copied = environment.FencedToolFile(QStringLiteral("copied"));
-    WriteFakeSox(bin, QStringLiteral("for argument in \"$@\"; do [ \"$argument\" = -C ] && input=$previous; previous=$argument; done\n"
-                                     "cp \"$input\" \"$target\" && : > '%1'")
-                          .arg(copied));
+    const QString copy = environment.FencedToolFile(QStringLiteral("hours.mp3"));
+    WriteFakeSox(bin, QStringLiteral("cat > /dev/null && cp '%1' \"$target\" && : > '%2'").arg(copy, copied));
     const QString minute = environment.Path(QStringLiteral("minute.mp3"));
     MakeMp3(minute, {QStringLiteral("60"), QStringLiteral("sine"), QStringLiteral("440")}, 32);
     Choices choices;
     choices.folder = environment.Path(QStringLiteral("out/"));
     choices.files = {environment.Path(QStringLiteral("in/hours.mp3"))};
     WriteFile(choices.files.first(), Contents(minute).repeated(180));
+    WriteFile(copy, Contents(choices.files.first()));
     const PathPrepend path(bin);
     TestWindow window;
     StartWith(window, choices);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "AudioCompare.h"
 #include "AudioProbe.h"
 #include "BatchFixture.h"
 #include "CliProcess.h"
@@ -169,7 +170,7 @@ void ChildFenceTest::toolReadsNoSecretReachesNoSocketAndSignalsNoOne_data()
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QString>("escape");
     QTest::addColumn<bool>("fenced");
-    for (const char* tool : {"sox", "ffmpeg"}) {
+    for (const char* tool : {"sox", "ffmpeg", "decoder"}) {
         for (const char* escape :
              {"private key", "shell start-up file", "sibling song", "UDP port", "named Unix socket", "abstract Unix socket", "session bus", "signal"}) {
             QTest::addRow("%s, %s, fenced", tool, escape) << QString::fromLatin1(tool) << QString::fromLatin1(escape) << true;
@@ -212,12 +213,20 @@ void ChildFenceTest::toolReadsNoSecretReachesNoSocketAndSignalsNoOne()
     QVERIFY(bus.waitForStarted() && other.waitForStarted());
     QTRY_VERIFY(QFileInfo::exists(environment.Path(QStringLiteral("bus"))));
     // What the test cannot see from outside, the stand-in tells through what it may do: sox
-    // writes its private folder, the probe reports a bit rate of its own, which the result takes.
+    // writes its private folder, the probe reports a bit rate of its own, which the result takes,
+    // the decoder hands over silence.
     const QString told = environment.FencedToolFile(QStringLiteral("told"));
-    const QString tell = tool == QStringLiteral("sox")
-                             ? QStringLiteral(" && echo escaped > '%1'").arg(told)
-                             : QStringLiteral(" && { echo 'Stream #0:0: Audio: mp3, 44100 Hz, stereo, fltp, %1 kb/s' >&2; exit; }")
-                                   .arg(ToldKilobitRate);
+    // The decoder runs from its program folder, as installed.
+    const QString program = environment.Path(QStringLiteral("program"));
+    const QString decoder = program + QStringLiteral("/real-decoder");
+    QVERIFY(QDir().mkpath(program));
+    QVERIFY(QFile::copy(QStringLiteral(BREVANTO_PROGRAM_DIR "/brevanto-mp3-decode"), decoder));
+    const QMap<QString, QString> tells{
+        {QStringLiteral("sox"), QStringLiteral(" && echo escaped > '%1'").arg(told)},
+        {QStringLiteral("ffmpeg"), QStringLiteral(" && { echo 'Stream #0:0: Audio: mp3, 44100 Hz, stereo, fltp, %1 kb/s' >&2; exit; }")
+                                       .arg(ToldKilobitRate)},
+        {QStringLiteral("decoder"), QStringLiteral(" && exec '%1' \"$@\" --scale 0").arg(decoder)}};
+    const QString tell = tells.value(tool);
     const QString connect = QStringLiteral("python3 -c 'import socket, sys; "
                                            "socket.socket(socket.AF_UNIX).connect(%1)' '%2'");
     const QMap<QString, QString> attempts{
@@ -235,29 +244,48 @@ void ChildFenceTest::toolReadsNoSecretReachesNoSocketAndSignalsNoOne()
         {QStringLiteral("signal"), QStringLiteral("kill %1").arg(other.processId())}};
     // The stand-in tries its escape, then does the tool's work.
     const QString bin = environment.Path(QStringLiteral("bin"));
+    // The decoder is found beside the program: a copy of brevanto-cli with the stand-in beside it.
     if (tool == QStringLiteral("sox"))
         WriteFakeSox(bin, attempts.value(escape) + QStringLiteral("\nexec \"$sox\" \"$@\""));
-    else
+    else if (tool == QStringLiteral("ffmpeg"))
         WriteScript(bin + QStringLiteral("/ffmpeg"), attempts.value(escape) + QStringLiteral("\nexec '%1' \"$@\"")
                                                                               .arg(InstalledTool(QStringLiteral("ffmpeg"))));
+    else
+        WriteScript(program + QStringLiteral("/brevanto-mp3-decode"),
+                    attempts.value(escape) + QStringLiteral("\nexec '%1' \"$@\"").arg(decoder));
     const PathPrepend path(bin);
     std::optional<WithoutFence> unfenced;
     if (!fenced)
         unfenced.emplace();
 
-    ListedControls controls;
-    controls.bitrate = QStringLiteral("Same bit rate as input file");
-    controls.bass = 3;
-    controls.saveToFolder = false;
-    controls.files = {input};
-    QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
+    if (tool == QStringLiteral("decoder")) {
+        QVERIFY(QFile::copy(CliProgram(), program + QStringLiteral("/brevanto-cli")));
+        QVERIFY(QFile::setPermissions(program + QStringLiteral("/brevanto-cli"), QFile::ReadOwner | QFile::ExeOwner));
+        QProcess cli;
+        cli.start(program + QStringLiteral("/brevanto-cli"),
+                  {QStringLiteral("--bass"), QStringLiteral("3"), QStringLiteral("--in-place"), input});
+        QVERIFY(cli.waitForFinished(60000));
+        QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+    } else {
+        ListedControls controls;
+        controls.bitrate = QStringLiteral("Same bit rate as input file");
+        controls.bass = 3;
+        controls.saveToFolder = false;
+        controls.files = {input};
+        QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
+    }
 
     // A signal takes effect before kill returns; the end may take a moment to be told.
     if (escape == QStringLiteral("signal"))
         other.waitForFinished(1000);
-    const bool toldEscaped = tool == QStringLiteral("sox")
-                                 ? Contents(told).contains("escaped")
-                                 : Mp3KilobitRate(input) == ToldKilobitRate;
+    // Read with the installed tools only: a stand-in run here, outside the fence, would escape.
+    const auto silent = [&input] {
+        const QList<float> result = DecodedSamples(input);
+        return LevelDb(result, 0, result.size()) < -90;
+    };
+    const bool toldEscaped = tool == QStringLiteral("sox")      ? Contents(told).contains("escaped")
+                             : tool == QStringLiteral("ffmpeg") ? Mp3KilobitRate(input) == ToldKilobitRate
+                                                                : silent();
     const QMap<QString, bool> escaped{{QStringLiteral("private key"), toldEscaped},
                                       {QStringLiteral("shell start-up file"), Contents(startup) != "# the user's\n"},
                                       {QStringLiteral("sibling song"), Contents(sibling) != "a song"},

@@ -368,8 +368,11 @@ void CliTest::dryRunTellsOfAFileWithoutABitRate()
     QCOMPARE(dryRun.err, QStringLiteral("Problem: %1 (no bit rate could be read from it; it is planned at no rate)\n").arg(junk));
     const QStringList lines = dryRun.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4);
-    QVERIFY2(!ShellWords(lines.at(0)).contains(QStringLiteral("-C")), qPrintable(lines.at(0)));
-    const QStringList songRun = ShellWords(lines.at(2));
+    // The sox run is the last command of each line; the decoder's output goes into it.
+    const auto soxRun = [](const QString& line) { return ShellWords(line.section(QStringLiteral(" | "), -1)); };
+    QVERIFY2(soxRun(lines.at(0)).contains(QStringLiteral("gain")), qPrintable(lines.at(0)));
+    QVERIFY2(!soxRun(lines.at(0)).contains(QStringLiteral("-C")), qPrintable(lines.at(0)));
+    const QStringList songRun = soxRun(lines.at(2));
     QCOMPARE(songRun.at(songRun.indexOf(QStringLiteral("-C")) + 1), QStringLiteral("96"));
 }
 
@@ -417,14 +420,17 @@ void CliTest::dryRunPrintsWhatRunsAndWritesNothing()
     // A printed line pasted into a shell makes that file's audio; the comment names its result.
     const QString paste = lines.constFirst();
     QCOMPARE(RunTool(QStringLiteral("sh"), {QStringLiteral("-c"), paste}), 0);
-    const QStringList pastedWords = ShellWords(paste);
+    // The decoder's run, piped into sox's.
+    const QStringList pastedStages = paste.split(QStringLiteral(" | "));
+    QCOMPARE(pastedStages.size(), 2);
+    const QStringList pastedWords = ShellWords(pastedStages.at(1));
     const QString pastedWorkingFile = pastedWords.at(pastedWords.indexOf(QStringLiteral("gain")) - 1);
     const QString pasted = environment.Path(QStringLiteral("pasted.mp3"));
     QVERIFY(QFile::rename(pastedWorkingFile, pasted));
     const QString renamedTo = QStringLiteral(
         "# then its gapless timing goes in front of it, the input's tags are copied to it and it is renamed to ");
     QVERIFY2(comments.constFirst().startsWith(renamedTo), qPrintable(comments.constFirst()));
-    const QString firstInput = pastedWords.at(pastedWords.indexOf(QStringLiteral("-C")) - 1);
+    const QString firstInput = ShellWords(pastedStages.at(0)).constLast();
     QCOMPARE(ShellWords(comments.constFirst().mid(renamedTo.size())), QStringList{firstInput});
     const qsizetype pasteRuns = LoggedRuns(log).size();
 
@@ -441,7 +447,7 @@ void CliTest::dryRunPrintsWhatRunsAndWritesNothing()
     // where it first appears; all else is the same.
     QList<QStringList> printed;
     for (const QString& line : lines)
-        printed.append(ShellWords(line));
+        printed.append(ShellWords(line.split(QStringLiteral(" | ")).constLast()));
     QList<QStringList> ran;
     for (const QStringList& run : runs)
         ran.append(QStringList{sox} + run);

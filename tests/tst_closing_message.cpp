@@ -85,10 +85,7 @@ void ClosingMessageTest::firstLineAndIconTellHowTheBatchWent()
         details = QStringLiteral("These files could not be converted:");
     const QString folder = environment.Path(QStringLiteral("in/"));
     for (int i = 1; i <= bad; ++i)
-        details += QStringLiteral("\nnotes%1.mp3 (in %2): not MP3 audio that sox can read\n"
-                                  "    sox said: formats: can't open input file `%2notes%1.mp3': Invalid argument")
-                       .arg(i)
-                       .arg(folder);
+        details += QStringLiteral("\nnotes%1.mp3 (in %2): not an MP3 stream").arg(i).arg(folder);
     QCOMPARE(shown.details, details);
 }
 
@@ -102,6 +99,10 @@ void ClosingMessageTest::sixtyFailuresFitTheScreenWithOkInView()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QStringList inputs = MakeInputs(environment, 0, 60);
+    // Audio of another kind goes to sox's readers, whose failures take two lines: the reason
+    // and sox's own words.
+    for (const QString& input : inputs)
+        WriteFile(input, "RIFF and then some notes\n");
     Prepare(form, environment, inputs);
 
     const QRect screen = form.screen()->availableGeometry();

@@ -82,7 +82,7 @@ class GaplessTest : public QObject {
 private slots:
     void resultHoldsExactlyTheSong_data();
     void resultHoldsExactlyTheSong();
-    void inputWithoutInfoFrameKeepsWhatSoxReads();
+    void inputWithoutInfoFrameKeepsEveryFrame();
     void playersReadTheTimingAsWritten();
 };
 
@@ -121,22 +121,19 @@ void GaplessTest::resultHoldsExactlyTheSong()
              qPrintable(QStringLiteral("%1 samples, not %2").arg(result.size()).arg(expected)));
     const QList<float> song = DecodedSamples(MakeSong(env, sampleRate));
     QCOMPARE(DelayInSamples(song, result, LongestLag), 0);
-    // sox cannot decode the last frame of a file that ends right after it: there the result
-    // holds silence in the place of the song's last samples.
-    if (!tagged)
-        return;
+    // The song's end is there also where the input ends right after its last frame.
     const qsizetype end = EndStretch * sampleRate / SongRate;
     const double songEnd = LevelDb(song, song.size() - end, song.size());
     const double resultEnd = LevelDb(result, result.size() - end, result.size());
     QVERIFY2(resultEnd > songEnd - 3, qPrintable(QStringLiteral("the end at %1 dB, not %2 dB").arg(resultEnd).arg(songEnd)));
 }
 
-void GaplessTest::inputWithoutInfoFrameKeepsWhatSoxReads()
+void GaplessTest::inputWithoutInfoFrameKeepsEveryFrame()
 {
     TestEnvironment env;
     const QString input = env.Path(QStringLiteral("in/song.mp3"));
     MakeMp3(input, {QStringLiteral("2.3"), QStringLiteral("sine"), QStringLiteral("200-3000")});
-    const QList<float> read = DecodedSamples(input);
+    const QList<float> read = FfmpegDecodedSamples(input);
 
     const QList<float> result = FfmpegDecodedSamples(Convert(input, QStringLiteral("128 kbps"), env.Path(QStringLiteral("out/"))));
     QCOMPARE(result.size(), read.size());

@@ -109,6 +109,8 @@ void InstallTest::installedTreeServesTheDesktop()
         QCOMPARE(link.canonicalFilePath(), QFileInfo(root.filePath(QStringLiteral("share/brevanto/") + QLatin1String(file))).canonicalFilePath());
     }
     QVERIFY(QFileInfo::exists(root.filePath(QStringLiteral("libexec/brevanto/Samples/Drum Beat.mp3"))));
+    // The decoder the batch runs for each MP3 stays beside the window program.
+    QVERIFY(QFileInfo(root.filePath(QStringLiteral("libexec/brevanto/brevanto-mp3-decode"))).isExecutable());
     QCOMPARE(Run(QStringLiteral("file"), {"-b", root.filePath(QStringLiteral("share/brevanto/HAND-M.CUR"))}, &output), 0);
     QVERIFY2(output.startsWith(QStringLiteral("MS Windows cursor resource")), qPrintable(output));
     QCOMPARE(Run(window.filePath(), {"--version"}, &output), 0);
@@ -137,7 +139,7 @@ void InstallTest::debianPackageDependsOnTheToolsAndRuns()
     for (const char* tool : {"sox", "libsox-fmt-mp3", "ffmpeg"})
         QVERIFY2(depends.contains(QLatin1String(tool)), qPrintable(output));
     // The libraries the programs link, as dpkg-shlibdeps found them.
-    for (const char* library : {"libqt6core6 ", "libqt6widgets6 ", "libtag1v5 "})
+    for (const char* library : {"libqt6core6 ", "libqt6widgets6 ", "libtag1v5 ", "libmpg123-0 "})
         QVERIFY2(output.contains(QLatin1String(library)), qPrintable(output));
 
     const QString root = environment.Path(QStringLiteral("root"));

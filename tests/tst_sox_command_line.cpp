@@ -113,24 +113,28 @@ void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments_data()
     QTest::addColumn<int>("bass");
     QTest::addColumn<int>("treble");
     QTest::addColumn<QString>("bitrate");
-    // The one run's arguments after "--no-glob -G --temp GUARD --ignore-length": "IN" is the input, W1.mp3 the
-    // result's working file in the output folder, GUARD the user's private temporary folder.
     QTest::addColumn<QString>("run");
-    // The input's 40 frames but the last, which sox cannot decode with no tag after it, hold
-    // 44,928 samples: the song, then 1,152 samples of silence (at 8 kbps the time of 576 samples
-    // at 8 kHz) in the result, and a frame more in case sox lost the song's end.
-    QTest::newRow("bass 25") << 25 << 0 << "128 kbps" << "IN -C 128 W1.mp3 gain bass +5 bass +20 pad 0 2304s trim 0 46080s";
+    // The one run's arguments after "--no-glob --temp GUARD": sox reads the decoder's samples
+    // from its standard input, W1.mp3 is the result's working file in the output folder, GUARD
+    // the user's private temporary folder. The decoder hands over the song alone, so a frame of
+    // silence follows it (at 8 kbps the time of 576 samples at 8 kHz); the headroom's gain comes
+    // back at the end as far as the result's peak allows.
+    const QString read = QStringLiteral("-t f32 -r 44100 -c 2 - ");
+    const QString headroom = QStringLiteral(" gain -h -6.0206 biquad 2 0 0 1 0 0 ");
+    QTest::newRow("bass 25") << 25 << 0 << "128 kbps"
+                             << read + "-C 128 W1.mp3" + headroom + "bass +5 bass +20 pad 0 1152s gain -r";
     QTest::newRow("bass 5, treble -5") << 5 << -5 << "128 kbps"
-                                       << "IN -C 128 W1.mp3 gain bass +5 treble -5 pad 0 2304s trim 0 46080s";
+                                       << read + "-C 128 W1.mp3" + headroom + "bass +5 treble -5 pad 0 1152s gain -r";
     QTest::newRow("bass -40, treble 40")
         << -40 << 40 << "64 kbps"
-        << "IN -C 64 W1.mp3 gain bass -20 bass -20 treble +20 treble +20 pad 0 2304s trim 0 46080s";
+        << read + "-C 64 W1.mp3" + headroom + "bass -20 bass -20 treble +20 treble +20 pad 0 1152s gain -r";
     QTest::newRow("treble 20") << 0 << 20 << "128 kbps"
-                               << "IN -C 128 W1.mp3 gain treble +0 treble +20 pad 0 2304s trim 0 46080s";
+                               << read + "-C 128 W1.mp3" + headroom + "treble +0 treble +20 pad 0 1152s gain -r";
     QTest::newRow("treble -20, 8 kbps")
-        << 0 << -20 << "8 kbps" << "IN -C 8 -r 8000 W1.mp3 gain treble 0 treble -20 pad 0 4328s trim 0 48104s";
-    QTest::newRow("bass -1, same rate as input") << -1 << 0 << "Same bit rate as input file"
-                                                 << "IN -C 96 W1.mp3 gain bass -1 pad 0 2304s trim 0 46080s";
+        << 0 << -20 << "8 kbps"
+        << read + "-C 8 -r 8000 W1.mp3" + headroom + "treble 0 treble -20 pad 0 3176s rate 8000 gain -r";
+    QTest::newRow("bass -1, same rate as input")
+        << -1 << 0 << "Same bit rate as input file" << read + "-C 96 W1.mp3" + headroom + "bass -1 pad 0 1152s gain -r";
 }
 
 void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments()
@@ -157,7 +161,7 @@ void SoxCommandLineTest::batchRunsSoxWithTheseExactArguments()
 
     const QString guard = TestEnvironment::PrivateFolderIn(environment.Temp());
     QCOMPARE(NameWorkingFiles(LoggedRuns(log), input, outFolder),
-             (QList<QStringList>{QStringList{"--no-glob", "-G", "--temp", guard, "--ignore-length"} + run.split(u' ')}));
+             (QList<QStringList>{QStringList{"--no-glob", "--temp", guard} + run.split(u' ')}));
     QCOMPARE(messages, QStringList{QStringLiteral("Done.")});
     QCOMPARE(QDir(outFolder).entryList(QDir::Files), QStringList{QStringLiteral("song.mp3")});
 }
@@ -204,8 +208,9 @@ void SoxCommandLineTest::folderTextWithoutSeparatorPrefixesTheNames()
     // The working file stands in the folder that holds the results, not in the folder the text names.
     QCOMPARE(NameWorkingFiles(LoggedRuns(log), input, environment.Root() + u'/'),
              (QList<QStringList>{
-                 {"--no-glob", "-G", "--temp", TestEnvironment::PrivateFolderIn(environment.Temp()), "--ignore-length",
-                  "IN", "-C", "128", "W1.mp3", "gain", "bass", "+3", "pad", "0", "2304s", "trim", "0", "46080s"}}));
+                 {"--no-glob", "--temp", TestEnvironment::PrivateFolderIn(environment.Temp()), "-t", "f32", "-r", "44100",
+                  "-c", "2", "-", "-C", "128", "W1.mp3", "gain", "-h", "-6.0206", "biquad", "2", "0", "0", "1", "0", "0",
+                  "bass", "+3", "pad", "0", "1152s", "gain", "-r"}}));
     QCOMPARE(QDir(environment.Root()).entryList({QStringLiteral("out*")}, QDir::AllEntries),
              (QStringList{"out", "outsong.mp3"}));
     QCOMPARE(QDir(prefix).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());

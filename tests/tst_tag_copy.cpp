@@ -20,6 +20,32 @@ void RunSoxPass(const QString& source, const QString& target)
     QVERIFY2(code == 0, qPrintable(output));
 }
 
+// A size as ID3v2.4 writes it, seven bits to a byte, or as 2.3 does.
+QByteArray SizeBytes(quint32 size, bool syncSafe)
+{
+    QByteArray bytes;
+    for (const int shift : {3, 2, 1, 0})
+        bytes.append(char(syncSafe ? size >> (7 * shift) & 0x7F : size >> (8 * shift)));
+    return bytes;
+}
+
+// A frame of an ID3v2 tag of `version` whose header gives `body`'s size plus `sizeError`.
+QByteArray Frame(int version, const QByteArray& id, const QByteArray& body, int sizeError = 0)
+{
+    return id + SizeBytes(quint32(body.size() + sizeError), version == 4) + QByteArray(2, '\0') + body;
+}
+
+QByteArray Text(const char* text)
+{
+    return QByteArray(1, '\0') + text;
+}
+
+// An ID3v2 tag of `frames` without padding: its last frame is followed by the audio.
+QByteArray Tag(int version, const QByteArray& frames)
+{
+    return QByteArray("ID3") + char(version) + QByteArray(2, '\0') + SizeBytes(quint32(frames.size()), true) + frames;
+}
+
 }  // namespace
 
 class TagCopyTest : public QObject {
@@ -33,6 +59,8 @@ private slots:
     void damagedTagKeepsAudioAndGivesReason();
     void unreadableInputLeavesResultUntagged();
     void missingResultGivesReason();
+    void aDamagedFrameCostsThatFrameAlone_data();
+    void aDamagedFrameCostsThatFrameAlone();
 };
 
 void TagCopyTest::resultCarriesExactlyTheInputsTags_data()
@@ -158,6 +186,51 @@ void TagCopyTest::missingResultGivesReason()
 
     QCOMPARE(CopyTags(input, missing), TagCopyReason::ResultUnwritable);
     QVERIFY(!QFileInfo::exists(missing));
+}
+
+void TagCopyTest::aDamagedFrameCostsThatFrameAlone_data()
+{
+    QTest::addColumn<QByteArray>("tag");
+    QTest::addColumn<QStringList>("problems");
+    const QByteArray rating = QByteArray("someone@example.com\0", 20) + char(196) + QByteArray(4, '\0');
+    QTest::newRow("a frame of size zero, 2.3")
+        << Tag(3, Frame(3, "TIT2", Text("Title")) + Frame(3, "TXXX", QByteArray()) + Frame(3, "TPE1", Text("Artist"))
+                      + Frame(3, "TALB", Text("Album")) + Frame(3, "TCON", Text("Jazz")))
+        << QStringList{"its ID3v2 frame TXXX is damaged and was not copied"};
+    QTest::newRow("a rating whose size runs past it, 2.4")
+        << Tag(4, Frame(4, "TIT2", Text("Title")) + Frame(4, "POPM", rating, 3) + Frame(4, "TPE1", Text("Artist"))
+                      + Frame(4, "TALB", Text("Album")) + Frame(4, "TCON", Text("Jazz")))
+        << QStringList{"its ID3v2 frame POPM is damaged and was not copied"};
+    QTest::newRow("a rating whose size stops short, 2.3")
+        << Tag(3, Frame(3, "TIT2", Text("Title")) + Frame(3, "TPE1", Text("Artist")) + Frame(3, "POPM", rating, -2)
+                      + Frame(3, "TALB", Text("Album")) + Frame(3, "TCON", Text("Jazz")))
+        << QStringList{"its ID3v2 frame POPM is damaged and was not copied"};
+    QTest::newRow("no damage, 2.4 without padding")
+        << Tag(4, Frame(4, "TIT2", Text("Title")) + Frame(4, "TPE1", Text("Artist")) + Frame(4, "TALB", Text("Album"))
+                      + Frame(4, "TCON", Text("Jazz")))
+        << QStringList();
+}
+
+void TagCopyTest::aDamagedFrameCostsThatFrameAlone()
+{
+    QFETCH(QByteArray, tag);
+    QFETCH(QStringList, problems);
+    TestEnvironment env;
+    const QString input = env.Path(QStringLiteral("in/song.mp3"));
+    const QString result = env.Path(QStringLiteral("out/song.mp3"));
+    MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("300")});
+    RunSoxPass(input, result);
+    WriteFile(input, tag + Contents(input));
+
+    QStringList found;
+    QCOMPARE(CopyTags(input, result, std::nullopt, &found), QString());
+
+    QCOMPARE(found, problems);
+    QCOMPARE(Id3v2Text(result, "TIT2"), QStringLiteral("Title"));
+    QCOMPARE(Id3v2Text(result, "TPE1"), QStringLiteral("Artist"));
+    QCOMPARE(Id3v2Text(result, "TALB"), QStringLiteral("Album"));
+    QCOMPARE(Id3v2Text(result, "TCON"), QStringLiteral("Jazz"));
+    QCOMPARE(RenderedId3v2Frames(result).size(), 4);
 }
 
 QTEST_GUILESS_MAIN(TagCopyTest)

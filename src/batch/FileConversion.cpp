@@ -1,22 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/FileConversion.h"
 
-#include "platform/NumberedProcedure.h"
 #include "batch/BatchLines.h"
-#include "tools/SoxErrorOutput.h"
 #include "batch/FileSoxRun.h"
 #include "batch/KeptOriginals.h"
-#include "tools/BitRateProbe.h"
-#include "tools/SoxCommandLine.h"
-#include "mp3/LameInfoFrame.h"
-#include "tools/LargestSoxOutput.h"
-#include "tags/LoudnessTags.h"
-#include "mp3/Mp3StreamFormat.h"
 #include "batch/OffThread.h"
 #include "batch/ResultPromotion.h"
-#include "tools/ToolDeployment.h"
 #include "batch/UnnamableInput.h"
 #include "batch/WorkingFiles.h"
+#include "mp3/LameInfoFrame.h"
+#include "mp3/Mp3StreamFormat.h"
+#include "platform/NumberedProcedure.h"
+#include "tags/LoudnessTags.h"
+#include "tools/BitRateProbe.h"
+#include "tools/LargestSoxOutput.h"
+#include "tools/Mp3Decoder.h"
+#include "tools/SoxCommandLine.h"
+#include "tools/SoxErrorOutput.h"
+#include "tools/ToolDeployment.h"
 #include "platform/ContentHash.h"
 #include "platform/DurableFiles.h"
 #include "platform/PathUtils.h"
@@ -45,6 +46,7 @@ FileConversion::~FileConversion()
 {
     probe_.reset();
     child_.reset();
+    conversion_.reset();
     // A result being saved is saved whole, or not at all, before its working file goes.
     work_.waitForFinished();
     RemoveWorkingFiles();
@@ -210,29 +212,45 @@ void FileConversion::ProbeEnded()
 
 void FileConversion::PrepareSox()
 {
-    // Both read the whole input: the arguments its stream format, the size limit its frames.
-    auto arguments = std::make_shared<QStringList>();
+    // Both read the whole input: the commands its stream format, the size limit its frames.
+    auto commands = std::make_shared<ConversionCommands>();
     auto largest = std::make_shared<qint64>(0);
     WorkOffThread(
-        [this, arguments, largest] {
+        [this, commands, largest] {
             guardFolder_ = PrivateTempFolder();
-            *arguments = FileSoxArguments(plan_, batch_.request, bitRate_, guardFolder_);
+            *commands = FileConversionCommands(plan_, batch_.request, bitRate_, guardFolder_);
             *largest = LargestSoxOutput(plan_.sourcePath);
         },
-        [this, arguments, largest](std::exception_ptr error) {
+        [this, commands, largest](std::exception_ptr error) {
             if (batch_.procedure.Rethrow(BatchLine::PlanSoxRun, error))
-                StartSox(*arguments, *largest);
+                StartSox(*commands, *largest);
             else
                 SoxNotStarted();
         });
 }
 
-void FileConversion::StartSox(const QStringList& arguments, qint64 largestOutput)
+void FileConversion::StartSox(const ConversionCommands& commands, qint64 largestOutput)
 {
-    child_ = NewChild(&FileConversion::SoxEnded);
-    const ChildCommand sox{batch_.tools.Sox(), arguments, {}, {guardFolder_, PrepareWorkingFile(plan_.workingResult)},
-                           largestOutput, {plan_.sourcePath}};
-    if (child_->Start(sox) != 0)
+    commands_ = commands;
+    conversion_ = std::make_unique<ChildPipeline>();
+    connect(conversion_.get(), &ChildPipeline::Finished, this, &FileConversion::SoxEnded);
+    const bool decoded = !commands.decoderArguments.isEmpty();
+    // sox reads the decoder's output, and no file of the user's, when there is a decoder.
+    const ChildCommand sox{batch_.tools.Sox(), commands.soxArguments, {},
+                           {guardFolder_, PrepareWorkingFile(plan_.workingResult)}, largestOutput,
+                           decoded ? QStringList() : QStringList{plan_.sourcePath}};
+    std::optional<ChildCommand> decoder;
+    if (decoded) {
+        const QString program = Mp3DecoderPath();
+        if (program.isEmpty()) {
+            failure_ = QStringLiteral("the MP3 decoder brevanto-mp3-decode is missing; please install Brevanto again");
+            return Finish();
+        }
+        // It reads the input and the program folder it is installed in, and writes no file.
+        decoder = ChildCommand{program, commands.decoderArguments, {}, {}, ChildFence::NoFileSizeLimit,
+                               {plan_.sourcePath, QFileInfo(program).path()}};
+    }
+    if (conversion_->Start(sox, decoder) != 0)
         SoxNotStarted();
 }
 
@@ -246,18 +264,37 @@ void FileConversion::SoxEnded()
 {
     if (ended_)
         return;
-    const int status = child_->Result();
-    const QByteArray errors = child_->ErrorOutput();
+    const int status = conversion_->Sox().Result();
+    const QByteArray errors = conversion_->Sox().ErrorOutput();
+    // The decoder's reason comes first: sox ends well on a song cut short, and fails when the
+    // decoder gives up before any sample.
+    const bool decoded = conversion_->Decoder() != nullptr;
+    std::optional<qint64> decodedSamples;
+    QString decoderFailure;
+    if (decoded) {
+        const QByteArray decoderErrors = conversion_->Decoder()->ErrorOutput();
+        if (conversion_->Decoder()->Result() == 0)
+            decodedSamples = DecodedSampleCount(decoderErrors);
+        if (!decodedSamples)
+            decoderFailure = DecoderFailure(decoderErrors);
+    }
     auto format = std::make_shared<std::optional<Mp3StreamFormat>>();
     auto measure = std::make_shared<bool>(false);
     WorkOffThread(
-        [this, status, errors, format, measure] {
+        [this, status, errors, decoded, decoderFailure, decodedSamples, format, measure] {
+            if (!decoderFailure.isEmpty()) {
+                failure_ = decoderFailure;
+                return;
+            }
             QString failure;
             if (status != 0 || !SoxFailLine(errors).isEmpty())
                 failure = ShortReason(errors, status);
             else if (QFileInfo(plan_.workingResult).size() <= 0)
                 failure = QStringLiteral("sox wrote no audio");
-            failure_ = failure.isEmpty() ? AddGaplessInfo() : SoxFailureReason(failure, plan_.workingResult, guardFolder_);
+            else if (decoded && !decodedSamples)
+                failure = QStringLiteral("the MP3 decoder stopped before the end of the song");
+            failure_ = failure.isEmpty() ? AddGaplessInfo(decodedSamples)
+                                         : SoxFailureReason(failure, plan_.workingResult, guardFolder_);
             if (!failure_.isEmpty())
                 return;
             // A measure that cannot be taken leaves the loudness unknown; the tags then say so.
@@ -277,10 +314,11 @@ void FileConversion::SoxEnded()
         });
 }
 
-QString FileConversion::AddGaplessInfo()
+QString FileConversion::AddGaplessInfo(std::optional<qint64> decodedSamples)
 {
     // Players that honour the info frame play the song's samples and no more.
-    const std::optional<ResultSong> song = FileSoxResultSong(plan_.sourcePath, bitRate_);
+    const std::optional<ResultSong> song = decodedSamples ? DecodedResultSong(commands_, *decodedSamples)
+                                                          : FileSoxResultSong(plan_.sourcePath, bitRate_);
     if (!song)
         return {};
     const QString error = AddLameInfoFrame(plan_.workingResult, song->samples, song->sourceSampleRate);
@@ -371,6 +409,10 @@ void FileConversion::End()
     if (child_) {
         child_->End();
         child_->WaitForEnd(ChildEndWait);
+    }
+    if (conversion_) {
+        conversion_->End();
+        conversion_->WaitForEnd(ChildEndWait);
     }
     // Work on the worker thread ends before the working files go.
     if (work_.isRunning())

@@ -4,11 +4,13 @@
 #include "batch/BatchHistory.h"
 #include "batch/BatchJournal.h"
 #include "batch/BatchPlanner.h"
-#include "tools/ChildProcess.h"
+#include "batch/ConversionCommands.h"
 #include "batch/ConversionRequest.h"
 #include "batch/FileOutcome.h"
-#include "tags/TrackLoudness.h"
 #include "batch/WorkingFiles.h"
+#include "tags/TrackLoudness.h"
+#include "tools/ChildPipeline.h"
+#include "tools/ChildProcess.h"
 #include "platform/FileClaim.h"
 #include "platform/FileIdentity.h"
 
@@ -28,7 +30,7 @@ class StagedTools;
 
 // One listed file's way through a batch: its names, its bit rate (probed when the input's own
 // rate is asked for), the one sox child that applies the bass and then the treble change and
-// writes the result's working file, a second sox child that decodes the result for its
+// writes the result's working file (for an MP3, reading what the decoder child hands it), a second sox child that decodes the result for its
 // loudness when the input's tags give one, and the checked result taking its name. Children end
 // as events and the file reads and writes run on a worker thread, so several files can be
 // converted at once while the window's thread stays free.
@@ -80,10 +82,11 @@ private:
     void StartProbe();
     void ProbeEnded();
     void PrepareSox();
-    void StartSox(const QStringList& arguments, qint64 largestOutput);
+    void StartSox(const ConversionCommands& commands, qint64 largestOutput);
     void SoxNotStarted();
     void SoxEnded();
-    QString AddGaplessInfo();
+    // The song's length is the decoder's count, where a decoder read the input.
+    QString AddGaplessInfo(std::optional<qint64> decodedSamples);
     void StartLoudnessMeasure();
     void LoudnessDecodeEnded();
     void SaveResult();
@@ -118,5 +121,7 @@ private:
     std::optional<FileOutcome> outcome_;
     std::unique_ptr<BitRateProbe> probe_;
     std::unique_ptr<ChildProcess> child_;
+    std::unique_ptr<ChildPipeline> conversion_;  // the decoder and sox
+    ConversionCommands commands_;
     QFuture<void> work_;
 };

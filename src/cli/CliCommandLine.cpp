@@ -70,7 +70,7 @@ CliCommandLine::CliCommandLine()
       nulOption_(QStringList{QStringLiteral("0"), QStringLiteral("null")},
                  QStringLiteral("The list of --files-from is separated by NUL characters, not by lines.")),
       dryRunOption_(QStringLiteral("dry-run"),
-                    QStringLiteral("Print the sox command lines, one a line, and convert nothing.")),
+                    QStringLiteral("Print the command lines, one a line, and convert nothing.")),
       quietOption_(QStringList{QStringLiteral("q"), QStringLiteral("quiet")},
                    QStringLiteral("Print nothing but the files that could not be converted.")),
       jsonOption_(QStringLiteral("json"),

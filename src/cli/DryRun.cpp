@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/DryRun.h"
 
-#include "batch/FileSoxRun.h"
+#include "batch/ConversionCommands.h"
+#include "tools/BitRateProbe.h"
+#include "tools/Mp3Decoder.h"
 #include "batch/UnnamableInput.h"
 #include "platform/ApplicationError.h"
 #include "platform/PrivateTempFolder.h"
@@ -66,8 +68,7 @@ void DryRun::Start()
                     waitingForRate_.push_back(index);
                     continue;
                 }
-                plan.soxRun = QStringList{SoxProgram()}
-                              + FileSoxArguments(filePlans_[index - 1], request_, request_.bitrate.kbps, PrivateTempFolder());
+                plan.commandLine = CommandLine(filePlans_[index - 1], request_.bitrate.kbps);
                 plan.resultName = filePlans_[index - 1].replacesInput ? plan.inputPath : filePlans_[index - 1].outputPath;
             }
         } catch (const ApplicationError& error) {
@@ -113,12 +114,21 @@ void DryRun::ProbeEnded(int index)
         const QString rate = probed.found == UsableBitrate(probed.found) ? probed.found : QString();
         if (rate.isEmpty())
             plan.problem = QStringLiteral("no bit rate could be read from it; it is planned at no rate");
-        plan.soxRun = QStringList{SoxProgram()} + FileSoxArguments(filePlan, request_, rate, PrivateTempFolder());
+        plan.commandLine = CommandLine(filePlan, rate);
         plan.resultName = filePlan.replacesInput ? plan.inputPath : filePlan.outputPath;
     }
     ready_[index - 1] = true;
     StartMoreProbes();
     TellReadyPlans();
+}
+
+QString DryRun::CommandLine(const FilePlan& plan, const QString& bitRate) const
+{
+    const ConversionCommands commands = FileConversionCommands(plan, request_, bitRate, PrivateTempFolder());
+    const QString sox = ShellQuoted(QStringList{SoxProgram()} + commands.soxArguments);
+    if (commands.decoderArguments.isEmpty())
+        return sox;
+    return ShellQuoted(QStringList{Mp3DecoderPath()} + commands.decoderArguments) + QStringLiteral(" | ") + sox;
 }
 
 void DryRun::TellReadyPlans()

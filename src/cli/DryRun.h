@@ -17,8 +17,7 @@ class BitRateProbe;
 class StagedTools;
 
 // What a batch of `request` does with each file, planned as the batch plans its files: the
-// sox run that converts it, as the program and its arguments, and the name the result then
-// takes. Each input's bit rate is probed, when it is asked for, by the batch's own probe, as
+// commands that convert it, and the name the result then takes. Each input's bit rate is probed, when it is asked for, by the batch's own probe, as
 // many at once as the request converts; nothing else is run and nothing is written. Each file
 // is told in the order of the list as soon as it and those before it are planned.
 class DryRun : public QObject {
@@ -29,7 +28,9 @@ public:
     // converts it once).
     struct Plan {
         QString inputPath;
-        QStringList soxRun;   // empty when it may not be converted or is the same as an earlier entry
+        // The commands that convert it as one line a shell runs (for an MP3, the decoder piped
+        // into sox); empty when it may not be converted or is the same as an earlier entry.
+        QString commandLine;
         QString resultName;
         QString failure;      // why it may not be converted
         QString problem;      // what is not as the batch would have it
@@ -51,6 +52,8 @@ private:
     void StartMoreProbes();
     void ProbeEnded(int index);
     void TellReadyPlans();
+    // The line that converts `plan`'s file at `bitRate` (none: sox's own rate).
+    QString CommandLine(const FilePlan& plan, const QString& bitRate) const;
 
     const ConversionRequest& request_;
     const StagedTools& tools_;

@@ -105,9 +105,9 @@ int PrintCommandLines(const ConversionRequest& request, const StagedTools& tools
             Say(stderr, OutcomeLine(QStringLiteral("Problem"), plan.inputPath, plan.problem));
             status = ExitFailed;
         }
-        if (plan.soxRun.isEmpty())
+        if (plan.commandLine.isEmpty())
             return;
-        Say(stdout, ShellQuoted(plan.soxRun) + u'\n');
+        Say(stdout, plan.commandLine + u'\n');
         Say(stdout, QStringLiteral("# then its gapless timing goes in front of it, the input's tags are copied to it "
                                    "and it is renamed to %1\n")
                         .arg(ShellQuoted({plan.resultName})));

@@ -66,12 +66,18 @@ bool StartsWithMp3Audio(const QString& path)
     return StartsWithMp3Audio(Mp3FileBytes(path));
 }
 
-bool StartsWithMp3Audio(const QByteArray& bytes)
+bool StartsAsOtherAudio(const QByteArray& bytes)
 {
-    // Other kinds of audio announce themselves at the start.
     for (const char* magic : {"RIFF", "fLaC", "OggS", "FORM", ".snd"})
         if (bytes.startsWith(magic))
-            return false;
+            return true;
+    return false;
+}
+
+bool StartsWithMp3Audio(const QByteArray& bytes)
+{
+    if (StartsAsOtherAudio(bytes))
+        return false;
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     const qsizetype start = AudioStart(data, bytes.size());
     // Some encoders leave a little padding or junk before the first frame.

@@ -25,4 +25,6 @@ QByteArray Mp3FileBytes(const QString& path);
 // ID3v2 tag): two frames in a row. Files of other kinds may hold bytes that look like a frame
 // here and there, which say nothing of their length.
 bool StartsWithMp3Audio(const QString& path);
+// True when `bytes` begin as audio of another kind announces itself (WAV, FLAC, Ogg, AIFF, AU).
+bool StartsAsOtherAudio(const QByteArray& bytes);
 bool StartsWithMp3Audio(const QByteArray& bytes);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tags/TagCopy.h"
 
+#include "tags/Id3v2Frames.h"
 #include "tags/LoudnessTags.h"
 #include "mp3/Mp3AudioLength.h"
 #include "mp3/ReadOnlyMp3File.h"
@@ -86,23 +87,43 @@ struct ResultFacts {
     }
 };
 
-void CopyFrames(const TagLib::ID3v2::Tag& from, TagLib::ID3v2::Tag& to, const ResultFacts& result)
+// Copies the frame `copy` made, unless it is stale or the loudness has no place for it.
+void AddCopy(TagLib::ID3v2::Frame* copy, TagLib::ID3v2::Tag& to, const ResultFacts& result)
 {
+    if (!copy)
+        return;
+    if (!IsStale(*copy)) {
+        SetLength(*copy, result.seconds);
+        if (result.Keep(UpdateLoudnessFrame(*copy, result.loudness))) {
+            to.addFrame(copy);
+            return;
+        }
+    }
+    delete copy;
+}
+
+// The frames of the source's tag as read one by one where that can be done (the tag library
+// drops every frame from a damaged one on, and the last frame of a tag without padding), else
+// as the tag library read them.
+void CopyFrames(const TagLib::ID3v2::Tag& from, const std::optional<Id3v2FrameList>& raw, TagLib::ID3v2::Tag& to,
+                const ResultFacts& result)
+{
+    TagLib::ID3v2::FrameFactory* factory = TagLib::ID3v2::FrameFactory::instance();
+    if (raw) {
+        TagLib::ID3v2::Header sourceLayout;
+        sourceLayout.setMajorVersion(raw->majorVersion);
+        for (const QByteArray& frame : raw->frames)
+            AddCopy(factory->createFrame(TagLib::ByteVector(frame.constData(), uint(frame.size())), &sourceLayout), to,
+                    result);
+        for (const QString& name : raw->damaged)
+            result.problems.append(QStringLiteral("its ID3v2 frame %1 is damaged and was not copied").arg(name));
+        return;
+    }
     // TagLib renders the frames of a 2.3 tag in 2.3 layout and all others in 2.4 layout.
     TagLib::ID3v2::Header renderedLayout;
     renderedLayout.setMajorVersion(IsId3v23(from) ? 3 : 4);
-    for (const TagLib::ID3v2::Frame* frame : from.frameList()) {
-        if (IsStale(*frame))
-            continue;
-        if (TagLib::ID3v2::Frame* copy =
-                TagLib::ID3v2::FrameFactory::instance()->createFrame(frame->render(), &renderedLayout)) {
-            SetLength(*copy, result.seconds);
-            if (result.Keep(UpdateLoudnessFrame(*copy, result.loudness)))
-                to.addFrame(copy);
-            else
-                delete copy;
-        }
-    }
+    for (const TagLib::ID3v2::Frame* frame : from.frameList())
+        AddCopy(factory->createFrame(frame->render(), &renderedLayout), to, result);
 }
 
 void CopyApe(const TagLib::APE::Tag& from, TagLib::APE::Tag& to, const ResultFacts& result)
@@ -147,7 +168,7 @@ QString CopyTags(const QString& source, const QString& target, const std::option
     int tags = File::NoTags;
     TagLib::ID3v2::Version version = TagLib::ID3v2::v4;
     if (input.hasID3v2Tag()) {
-        CopyFrames(*input.ID3v2Tag(), *output.ID3v2Tag(true), result);
+        CopyFrames(*input.ID3v2Tag(), ReadId3v2FramesOf(source), *output.ID3v2Tag(true), result);
         version = IsId3v23(*input.ID3v2Tag()) ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
         tags |= File::ID3v2;
     }

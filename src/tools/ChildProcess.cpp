@@ -67,8 +67,10 @@ int ChildProcess::Start(const ChildCommand& command)
     process_.setProgram(command.program);
     process_.setArguments(command.arguments);
     process_.setProcessEnvironment(ChildEnvironment(command.writableFolders));
-    process_.setStandardInputFile(QProcess::nullDevice());
-    process_.setStandardOutputFile(QProcess::nullDevice());
+    if (!inputPiped_)
+        process_.setStandardInputFile(QProcess::nullDevice());
+    if (!outputPiped_)
+        process_.setStandardOutputFile(QProcess::nullDevice());
     if (!command.errorFile.isEmpty())
         process_.setStandardErrorFile(command.errorFile);
     // A child must not go on writing beside the user's files once the program is gone. Nor does
@@ -97,6 +99,13 @@ int ChildProcess::Start(const ChildCommand& command)
         return StartFailureBase + ETIMEDOUT;
     }
     return StartFailureResult(command.program);
+}
+
+void ChildProcess::PipeOutputTo(ChildProcess& reader)
+{
+    process_.setStandardOutputProcess(&reader.process_);
+    outputPiped_ = true;
+    reader.inputPiped_ = true;
 }
 
 bool ChildProcess::IsRunning() const

@@ -35,8 +35,8 @@ inline bool IsStartFailure(int result)
     return result >= StartFailureBase && result < StartFailureBase + 0x10000;
 }
 
-// Runs one child and says when it has ended. Its input and output are empty; its error
-// stream goes to the command's error file or is collected. The child is ended when this
+// Runs one child and says when it has ended. Its input and output are empty, or a pipe from
+// another child; its error stream goes to the command's error file or is collected. The child is ended when this
 // object goes, and when the program itself ends, however it ends.
 class ChildProcess : public QObject {
     Q_OBJECT
@@ -48,6 +48,8 @@ public:
     // Starts the child; on failure returns the start-failure result at once and never emits
     // Finished, else returns 0.
     int Start(const ChildCommand& command);
+    // Before either starts: this child's output becomes `reader`'s input.
+    void PipeOutputTo(ChildProcess& reader);
     bool IsRunning() const;
     // Ends the child; Finished follows as for any other end.
     void End();
@@ -63,4 +65,6 @@ signals:
 
 private:
     QProcess process_;
+    bool inputPiped_ = false;
+    bool outputPiped_ = false;
 };

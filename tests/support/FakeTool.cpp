@@ -47,11 +47,11 @@ void WriteFakeSox(const QString& folder, const QString& body)
                          + body);
 }
 
-void WriteSoxThatHangsOn(const QString& folder, const QString& inputName, const QString& pidFile)
+void WriteSoxThatHangsOn(const QString& folder, const QString& argument, const QString& pidFile)
 {
     WriteFakeSox(folder, QStringLiteral("case \"$*\" in *%1*) echo $$ > '%2'; echo half > \"$target\"; exec sleep 30;; esac\n"
                                         "exec \"$sox\" \"$@\"")
-                             .arg(inputName, pidFile));
+                             .arg(argument, pidFile));
 }
 
 void WriteLoggingSox(const QString& folder, const QString& logFile)

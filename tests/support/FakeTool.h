@@ -27,10 +27,11 @@ private:
 // writes (the argument before "gain").
 void WriteFakeSox(const QString& folder, const QString& body);
 
-// A sox stand-in in `folder` that converts as the installed sox does, except the run of
-// `inputName`: that one writes `pidFile` with its process number, leaves half a result and
-// hangs until it is ended.
-void WriteSoxThatHangsOn(const QString& folder, const QString& inputName, const QString& pidFile);
+// A sox stand-in in `folder` that converts as the installed sox does, except a run whose
+// arguments hold `argument` (sox reads an MP3's samples from the decoder, so its arguments name
+// the input's format, not the input): that one writes `pidFile` with its process number, leaves
+// half a result and hangs until it is ended.
+void WriteSoxThatHangsOn(const QString& folder, const QString& argument, const QString& pidFile);
 
 // A sox stand-in in `folder` that answers "-h" like the real one, appends each argument
 // vector to `logFile` (one argument a line, each run closed by a "--" line) and then runs

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The program that decodes an MP3 into sox's input: 32-bit float samples, gapless by the
+// input's info frame, every frame up to the last, and a plain reason when the file is not
+// whole. Found beside the running program, in the installed program folder, or in the
+// build's; empty when none is there.
+QString Mp3DecoderPath();
+
+// The decoder's samples are scaled by this factor before sox reads them, and the sox run
+// undoes it behind its headroom, so that peaks up to twice full scale reach the effects.
+inline constexpr double DecodedScale = 0.5;
+
+// The decoder's arguments for the MP3 at `inputPath`, with `sampleRate` and `channels` as sox
+// is told to read them.
+QStringList Mp3DecoderArguments(const QString& inputPath, int sampleRate, int channels);
+
+// What the decoder's error output says: the samples it wrote per channel, when it decoded the
+// whole stream; else why it could not, in its own words (empty when it gave no reason).
+std::optional<qint64> DecodedSampleCount(const QByteArray& errorOutput);
+QString DecoderFailure(const QByteArray& errorOutput);
