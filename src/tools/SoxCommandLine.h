@@ -38,3 +38,12 @@ QStringList SoxArguments(const QString& source, const QString& bitRate, const QS
 // The `sox` child that decodes the MP3 at `mp3Path` into `rawPath` as raw 32-bit float samples,
 // writing nowhere else.
 ChildCommand FloatDecodeCommand(const QString& sox, const QString& mp3Path, const QString& rawPath);
+
+// The arguments of the one sox run that converts a song decoded by our decoder, read from sox's
+// standard input as `channels` float channels at `sampleRate` Hz, each sample scaled by
+// `decodedScale`: MP3 at `bitRate` kbps (none given: sox's own) into `target`, resampled to
+// `resultSampleRate` after the effects when given, with a frame of silence after the song;
+// peaks above full scale are kept wherever the result has room for them.
+QStringList DecodedSoxArguments(int sampleRate, int channels, double decodedScale, const QString& bitRate,
+                                const QString& target, const QStringList& effects, const QString& guardFolder,
+                                std::optional<int> resultSampleRate);
