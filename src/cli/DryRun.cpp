@@ -1,23 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/DryRun.h"
 
+#include "cli/ShellQuote.h"
 #include "convert/GetBitrate.h"
 #include "convert/UnnamableInput.h"
 #include "platform/ApplicationError.h"
-#include "platform/PrivateTempFolder.h"
 
-#include <QRegularExpression>
 #include <QStandardPaths>
-
-namespace {
-QString ShellWord(const QString& word)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
-    if (plain.match(word).hasMatch())
-        return word;
-    return u'\'' + QString(word).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
-}
-}  // namespace
 
 PlannedConversion PlanConversion(const ConversionRequest& request, BatchPlanner& planner, int index, Dialogs& dialogs)
 {
@@ -26,17 +15,20 @@ PlannedConversion PlanConversion(const ConversionRequest& request, BatchPlanner&
         throw ApplicationError(reason);
     if (!planner.EarlierEntryOfSameFile(index).isEmpty())
         return {};
-    const FilePlan plan = planner.Plan(index, input);
+    // sox writes the result's own name; in place it writes the free numbered name that the
+    // batch keeps a result under when the original cannot be replaced, then takes the
+    // original's place (its link, if it is reached through one, stays a link).
+    FilePlan plan = planner.Plan(index, input);
+    plan.workingResult = plan.outputPath;
     const QString bitRate = request.bitrate.IsSameAsInput() ? GetBitrateOfMP3(input, dialogs) : request.bitrate.kbps;
-    const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
-    return {QStringList{sox} + SoxRunArguments(plan, request, bitRate, PrivateTempFolder()),
-            plan.replacesInput ? input : plan.outputPath};
-}
-
-QString ShellQuoted(const QStringList& words)
-{
-    QStringList quoted;
-    for (const QString& word : words)
-        quoted.append(ShellWord(word));
-    return quoted.join(u' ');
+    QStringList sox = QStringList{QStandardPaths::findExecutable(QStringLiteral("sox"))} +
+                      SoxRunArguments(plan, request, bitRate, QString());
+    // Without --temp, sox keeps its clipping guard's copy in the system's temporary folder.
+    const qsizetype temp = sox.indexOf(QStringLiteral("--temp"));
+    if (temp >= 0)
+        sox.remove(temp, 2);
+    QString line = ShellQuoted(sox);
+    if (plan.replacesInput)
+        line += QStringLiteral(" && mv -f -- ") + ShellQuoted({plan.outputPath, plan.sourcePath});
+    return {line, plan.replacesInput ? input : plan.outputPath};
 }

@@ -11,6 +11,7 @@
 #include "convert/LoudnessTags.h"
 #include "convert/Mp3StreamFormat.h"
 #include "convert/OffThread.h"
+#include "convert/OutputNames.h"
 #include "convert/ResultPromotion.h"
 #include "convert/ToolDeployment.h"
 #include "convert/UnnamableInput.h"
@@ -340,9 +341,12 @@ void FileConversion::Conclude(std::exception_ptr error, const QStringList& saveP
         if (error)
             std::rethrow_exception(error);
         // What was known of the result before it was saved holds only once it is saved.
-        if (failure_.isEmpty())
+        if (failure_.isEmpty()) {
             outcome_ = FileOutcome::Saved(plan_.problems + saveProblems);
-        else
+            // A result that could not replace its input is kept under the numbered name, free till then.
+            outcome_->resultPath =
+                plan_.replacesInput && !PathIsTaken(plan_.outputPath) ? plan_.sourcePath : plan_.outputPath;
+        } else
             outcome_ = FileOutcome::Failure(failure_, saveProblems);
     });
     batch_.procedure.Line(BatchLine::RemoveWorkingFiles, [&] { RemoveWorkingFiles(); });
