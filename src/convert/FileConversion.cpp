@@ -346,8 +346,9 @@ void FileConversion::Conclude(std::exception_ptr error, const QStringList& saveP
             // A result that could not replace its input is kept under the numbered name, free till then.
             outcome_->resultPath =
                 plan_.replacesInput && !PathIsTaken(plan_.outputPath) ? plan_.sourcePath : plan_.outputPath;
-        } else
+        } else {
             outcome_ = FileOutcome::Failure(failure_, saveProblems);
+        }
     });
     batch_.procedure.Line(BatchLine::RemoveWorkingFiles, [&] { RemoveWorkingFiles(); });
     EmitFinishedLater();
