@@ -50,7 +50,8 @@ build() {
 }
 
 first="$work/first/brevanto"
-second="$work/second/a longer folder/brevanto-copy"
+# A path of other length and depth; without blanks, which dpkg-buildflags would not map away.
+second="$work/second/elsewhere/brevanto-copy"
 echo "building in $first with umask 022"
 build "$first" 022
 echo "building in $second with umask 077"

@@ -68,17 +68,24 @@ bool IsSameFolder(const QString& folder, const QString& other)
 }
 
 // Why the output folder may not take the results of `request`: it is the folder of one of its
-// inputs, whose result would replace it. Empty when it may.
+// inputs, or holds another name of one (a hard link, a name in other letter case where names
+// ignore it) at that input's result's name, so that its result would replace it. Replacing
+// originals is --in-place's work alone. Empty when it may.
 QString OwnFolderRefusal(const ConversionRequest& request)
 {
     if (request.inPlace)
         return {};
+    const QString instead = QStringLiteral("; give another folder, or --in-place to replace the originals");
     for (int index = 1; index <= request.FileCount(); ++index) {
         const QString input = request.files.at(index - 1);
-        if (IsSameFolder(FolderOfPath(input), request.FolderFor(index)))
-            return QStringLiteral("the output folder \"%1\" holds the input \"%2\", which its result would replace; "
-                                  "give another folder, or --in-place to replace the originals")
-                .arg(request.FolderFor(index), input);
+        const QString folder = request.FolderFor(index);
+        if (IsSameFolder(FolderOfPath(input), folder))
+            return QStringLiteral("the output folder \"%1\" holds the input \"%2\", which its result would replace")
+                       .arg(folder, input) + instead;
+        const QString output = OutputPath(ResultFolder(input, true, folder), input);
+        if (OutputNamesTheInput(output, input))
+            return QStringLiteral("\"%1\" in the output folder is another name of the input \"%2\", which its result "
+                                  "would replace").arg(output, input) + instead;
     }
     return {};
 }
