@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The hardening Debian builds its packages with (fortified functions, stack protector, relro and
 # bindnow, PIE), as dpkg-buildflags gives it; the build type keeps choosing the optimisation.
-# A debug build at -O0 cannot fortify, so it goes without.
+# A debug build at -O0 cannot fortify, so it goes without. A Debian package build (debian/rules)
+# has dh export these flags itself and turns this off.
+option(BREVANTO_DEBIAN_BUILD_FLAGS "Add the hardening flags of dpkg-buildflags" ON)
 find_program(DPKG_BUILDFLAGS dpkg-buildflags)
-if(DPKG_BUILDFLAGS AND NOT CMAKE_BUILD_TYPE STREQUAL Debug)
+if(BREVANTO_DEBIAN_BUILD_FLAGS AND DPKG_BUILDFLAGS AND NOT CMAKE_BUILD_TYPE STREQUAL Debug)
   foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
     execute_process(
       COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all "DEB_${kind}_STRIP=-O2 -g"

@@ -21,4 +21,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "sox, libsox-fmt-mp3, ffmpeg")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")
 set(CPACK_BREVANTO_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/PackageTimes.cmake)
+# Folders 0755 whatever the umask (the install rules see to that), and the archive's members
+# 0644 as dpkg-deb writes them.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DebMemberModes.cmake)
 include(CPack)

@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds Brevanto (installing what is missing) and opens it with the files and folders given.
+# Builds Brevanto and opens it with the files and folders given.
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-dependencies.sh"
 "$root/scripts/setup.sh"
 exec "$root/build/brevanto/brevanto" "$@"

@@ -99,15 +99,13 @@ void CaseFoldingTest::namesThatFoldAlikeAreOneName_data()
         << FuseDisk::Kind::Ntfs << twoFolders << twoFoldersArguments
         << QStringList{"a/Song.mp3", "b/song.mp3", "stick/out/Song.mp3 a/Song.mp3", "stick/out/song.mp3 b/song.mp3"}
         << "Converted: 2 of 2, failed: 0, with problems: 0\n";
-    for (const QString& jobs : {QStringLiteral("1"), QStringLiteral("2")})
-        QTest::addRow("exFAT: a stick file listed after another folder's case variant, %s jobs", qPrintable(jobs))
-            << FuseDisk::Kind::ExFat << QStringList{"mp3 case8/song.mp3 2 440", "mp3 stick/out/SONG.mp3 3 880"}
-            << QStringList{"--output", "stick/out", "--jobs", jobs, "case8/song.mp3", "stick/out/SONG.mp3"}
-            << QStringList{"case8/song.mp3", "stick/out/SONG.mp3 stick/out/SONG.mp3",
-                           "stick/out/song1.mp3 case8/song.mp3"}
-            << "Converted: 2 of 2, failed: 0, with problems: 1\n"
-               "Problem: ROOT/case8/song.mp3 (ROOT/stick/out/song.mp3 is another file, so the result was saved as "
-               "ROOT/stick/out/song1.mp3)\n";
+    // A stick file in the output folder is an input that its result would replace: that is
+    // --in-place's work alone, on a stick as anywhere.
+    QTest::newRow("exFAT: a stick file in the output folder, after another folder's case variant")
+        << FuseDisk::Kind::ExFat << QStringList{"mp3 case8/song.mp3 2 440", "mp3 stick/out/SONG.mp3 3 880"}
+        << QStringList{"--output", "stick/out", "--jobs", "1", "case8/song.mp3", "stick/out/SONG.mp3"} << QStringList{}
+        << "refused: the output folder \"ROOT/stick/out/\" holds the input \"ROOT/stick/out/SONG.mp3\", which its result "
+           "would replace";
     QTest::newRow("exFAT: an older file's case variant in the chosen folder is replaced")
         << FuseDisk::Kind::ExFat << QStringList{"mp3 a/song.mp3 2 440", "mp3 stick/out/SONG.mp3 1 880"}
         << QStringList{"--output", "stick/out", "a/song.mp3"}

@@ -48,7 +48,7 @@ QMap<QString, QByteArray> Tree(const QString& folder)
 }
 
 // The inputs the tests share: three short MP3s of different rates, one in a sub-folder, and
-// two files a folder scan leaves out.
+// two files a folder scan leaves out: a backup file, which its summary counts, and a text.
 void MakeInputs(const TestEnvironment& environment)
 {
     MakeMp3(environment.Path(QStringLiteral("in/a.mp3")), {QStringLiteral("2"), QStringLiteral("sine"), QStringLiteral("100")});
@@ -97,23 +97,26 @@ QStringList ShellWords(const QString& line)
     return words;
 }
 
-// `runs` with each working file's name replaced by "work" and the number of its first appearance.
-QList<QStringList> WorkingNamesInOrder(QList<QStringList> runs)
+// What joins a dry run's sox line in place to the move of its output over the original.
+const QString MoveOverOriginal = QStringLiteral(" && mv -f -- ");
+
+// `runs` of sox without the clipping guard's folder, and with the name sox writes (the word
+// before its first effect) replaced by "OUTPUT".
+QList<QStringList> WithoutOutputAndTemp(QList<QStringList> runs)
 {
-    static const QRegularExpression workingName(QStringLiteral("/\\.brevanto-work-\\d+-\\d+\\.mp3$"));
-    QStringList seen;
     for (QStringList& run : runs) {
-        for (QString& word : run) {
-            const QRegularExpressionMatch match = workingName.match(word);
-            if (!match.hasMatch())
-                continue;
-            if (!seen.contains(match.captured()))
-                seen.append(match.captured());
-            word.replace(match.capturedStart(), match.capturedLength(), QStringLiteral("/work%1").arg(seen.indexOf(match.captured())));
-        }
+        const qsizetype temp = run.indexOf(QStringLiteral("--temp"));
+        if (temp >= 0)
+            run.remove(temp, 2);
+        const qsizetype gain = run.indexOf(QStringLiteral("gain"));
+        if (gain > 0)
+            run[gain - 1] = QStringLiteral("OUTPUT");
     }
     return runs;
 }
+
+// The summary's line for the backup file that MakeInputs puts in the folder "in".
+const QString HiddenNote = QStringLiteral("skipped 1 hidden file; --all to include them\n");
 
 QProcessEnvironment WithoutDisplay()
 {
@@ -199,8 +202,8 @@ void CliTest::usageErrorsSayWhatIsWrong_data()
     QTest::newRow("no jobs") << QStringList{"--bass", "3", "--jobs", "0", "--output", "out", file}
                              << "--jobs takes a whole number of files from 1 up, not \"0\"";
     QTest::newRow("unknown option") << QStringList{"--bass", "3", "--output", "out", "--bogus", file}
-                                    << "Unknown option 'bogus'.";
-    QTest::newRow("--help-all, which is not offered") << QStringList{"--help-all"} << "Unknown option 'help-all'.";
+                                    << "unrecognized option '--bogus'";
+    QTest::newRow("--help-all, which is not offered") << QStringList{"--help-all"} << "unrecognized option '--help-all'";
     QTest::newRow("kept folders in place") << QStringList{"--bass", "3", "--in-place", "--keep-folders", file}
                                            << "--keep-folders needs --output DIR, not --in-place";
     QTest::newRow("skipping in place") << QStringList{"--bass", "3", "--in-place", "--skip-existing", file}
@@ -289,7 +292,9 @@ void CliTest::convertsAsTheWindowDoes()
 
     const CliResult result = RunCli(arguments, environment.Root(), standardInput);
     QCOMPARE(WithNamesSorted(result.err), WithNamesSorted(FinishedLines(inputPaths)));
-    QCOMPARE(result.out, QStringLiteral("Converted: %1 of %1, failed: 0, with problems: 0\n").arg(inputPaths.size()));
+    // A folder scan passes the backup file by, and says so.
+    const QString hidden = arguments.constLast() == QStringLiteral("in") ? HiddenNote : QString();
+    QCOMPARE(result.out, QStringLiteral("Converted: %1 of %1, failed: 0, with problems: 0\n").arg(inputPaths.size()) + hidden);
     QCOMPARE(result.exitCode, 0);
 
     QStringList copies;
@@ -417,21 +422,24 @@ void CliTest::dryRunPrintsWhatRunsAndWritesNothing()
     QVERIFY2(dryRun.out.contains(QStringLiteral("'\\''")), qPrintable(dryRun.out));
     QCOMPARE(comments.size(), lines.size());
 
-    // A printed line pasted into a shell makes that file's audio; the comment names its result.
+    // A printed line pasted into a shell makes that file's audio, replacing the original as the
+    // program's result does; the comment names its result.
     const QString paste = lines.constFirst();
-    QCOMPARE(RunTool(QStringLiteral("sh"), {QStringLiteral("-c"), paste}), 0);
-    // The decoder's run, piped into sox's.
-    const QStringList pastedStages = paste.split(QStringLiteral(" | "));
+    QVERIFY2(paste.contains(MoveOverOriginal), qPrintable(paste));
+    // The decoder's run, piped into sox's, then the move over the original.
+    const QStringList pastedStages = paste.left(paste.indexOf(MoveOverOriginal)).split(QStringLiteral(" | "));
     QCOMPARE(pastedStages.size(), 2);
-    const QStringList pastedWords = ShellWords(pastedStages.at(1));
-    const QString pastedWorkingFile = pastedWords.at(pastedWords.indexOf(QStringLiteral("gain")) - 1);
-    const QString pasted = environment.Path(QStringLiteral("pasted.mp3"));
-    QVERIFY(QFile::rename(pastedWorkingFile, pasted));
-    const QString renamedTo = QStringLiteral(
-        "# then its gapless timing goes in front of it, the input's tags are copied to it and it is renamed to ");
-    QVERIFY2(comments.constFirst().startsWith(renamedTo), qPrintable(comments.constFirst()));
     const QString firstInput = ShellWords(pastedStages.at(0)).constLast();
-    QCOMPARE(ShellWords(comments.constFirst().mid(renamedTo.size())), QStringList{firstInput});
+    const QByteArray original = Contents(firstInput);
+    QCOMPARE(RunTool(QStringLiteral("sh"), {QStringLiteral("-c"), paste}), 0);
+    const QString pasted = environment.Path(QStringLiteral("pasted.mp3"));
+    QVERIFY(QFile::rename(firstInput, pasted));
+    WriteFile(firstInput, original);
+    QCOMPARE(Tree(environment.Path(QStringLiteral("in"))), before);
+    const QString resultIs = QStringLiteral("# the result is ");
+    QVERIFY2(comments.constFirst().startsWith(resultIs), qPrintable(comments.constFirst()));
+    const QString named = comments.constFirst().mid(resultIs.size());
+    QCOMPARE(ShellWords(named.left(named.indexOf(QStringLiteral("; the program")))), QStringList{firstInput});
     const qsizetype pasteRuns = LoggedRuns(log).size();
 
     const CliResult run = RunCli(arguments, environment.Root());
@@ -443,16 +451,16 @@ void CliTest::dryRunPrintsWhatRunsAndWritesNothing()
     QCOMPARE(converted.first(frameSamples), QList<float>(frameSamples, 0.0f));
     QCOMPARE(converted.sliced(frameSamples), DecodedSamples(pasted));
     QCOMPARE(lines.size(), runs.size());
-    // Working names carry the number of the process that makes them, so each is compared by
-    // where it first appears; all else is the same.
+    // The printed sox runs are the runs, but for the name sox writes (the program's is a
+    // working name) and the folder of its clipping guard (the program's own).
     QList<QStringList> printed;
     for (const QString& line : lines)
-        printed.append(ShellWords(line.split(QStringLiteral(" | ")).constLast()));
+        printed.append(ShellWords(line.left(line.indexOf(MoveOverOriginal)).split(QStringLiteral(" | ")).constLast()));
     QList<QStringList> ran;
     for (const QStringList& run : runs)
         ran.append(QStringList{sox} + run);
-    QCOMPARE(WorkingNamesInOrder(printed), WorkingNamesInOrder(ran));
-    QVERIFY(printed.constFirst().join(u' ').contains(QStringLiteral("/.brevanto-work-")));
+    QCOMPARE(WithoutOutputAndTemp(printed), WithoutOutputAndTemp(ran));
+    QVERIFY2(!dryRun.out.contains(QStringLiteral("/.brevanto-work-")), qPrintable(dryRun.out));
 }
 
 void CliTest::interruptLeavesInputsUntouched_data()
@@ -586,7 +594,7 @@ void CliTest::skipExistingLeavesFinishedResults()
     const QStringList arguments{"--bass", "4", "--skip-existing", "--output", "out", "in"};
     const CliResult first = RunCli(arguments, environment.Root());
     QCOMPARE(first.exitCode, 0);
-    QCOMPARE(first.out, QStringLiteral("Converted: 3 of 3, failed: 0, with problems: 0\n"));
+    QCOMPARE(first.out, QStringLiteral("Converted: 3 of 3, failed: 0, with problems: 0\n") + HiddenNote);
     const QString out = environment.Path(QStringLiteral("out/"));
     const QMap<QString, QByteArray> results = Tree(out);
     QCOMPARE(results.keys(), (QStringList{"a.mp3", "b.mp3", "c.mp3"}));
@@ -598,7 +606,7 @@ void CliTest::skipExistingLeavesFinishedResults()
     const CliResult second = RunCli(arguments, environment.Root());
     QCOMPARE(second.exitCode, 0);
     QCOMPARE(second.err, QString());
-    QCOMPARE(second.out, QStringLiteral("Converted: 0 of 3, failed: 0, with problems: 0, not converted again: 3\n") +
+    QCOMPARE(second.out, QStringLiteral("Converted: 0 of 3, failed: 0, with problems: 0, not converted again: 3\n") + HiddenNote +
                              skippedLine(QStringLiteral("in/a.mp3"), QStringLiteral("a.mp3")) +
                              skippedLine(QStringLiteral("in/b.mp3"), QStringLiteral("b.mp3")) +
                              skippedLine(QStringLiteral("in/sub/c.mp3"), QStringLiteral("c.mp3")));
@@ -609,7 +617,7 @@ void CliTest::skipExistingLeavesFinishedResults()
     const CliResult third = RunCli(arguments, environment.Root());
     QCOMPARE(third.exitCode, 0);
     QCOMPARE(third.err, QStringLiteral("[1/1] b.mp3\n"));
-    QCOMPARE(third.out, QStringLiteral("Converted: 1 of 3, failed: 0, with problems: 0, not converted again: 2\n") +
+    QCOMPARE(third.out, QStringLiteral("Converted: 1 of 3, failed: 0, with problems: 0, not converted again: 2\n") + HiddenNote +
                             skippedLine(QStringLiteral("in/a.mp3"), QStringLiteral("a.mp3")) +
                             skippedLine(QStringLiteral("in/sub/c.mp3"), QStringLiteral("c.mp3")));
     QCOMPARE(Tree(out), results);
@@ -620,10 +628,12 @@ void CliTest::jsonSummaryNamesEveryFile()
     TestEnvironment environment;
     MakeInputs(environment);
     const QString out = environment.Path(QStringLiteral("out/"));
-    WriteFile(out + QStringLiteral("b.mp3"), "an earlier result\n");
     const QString good = environment.Path(QStringLiteral("in/a.mp3"));
     const QString done = environment.Path(QStringLiteral("in/b.mp3"));
     const QString bad = environment.Path(QStringLiteral("in/notes.txt"));
+    // An earlier run made the result of one of them.
+    QCOMPARE(RunCli({"--quiet", "--bass", "4", "--output", "out", done}, environment.Root()).exitCode, 0);
+    const QByteArray earlierResult = Contents(out + QStringLiteral("b.mp3"));
 
     const CliResult result = RunCli({"--json", "--quiet", "--jobs", "1", "--bass", "4", "--skip-existing", "--output", "out",
                                      good, done, bad}, environment.Root());
@@ -645,6 +655,9 @@ void CliTest::jsonSummaryNamesEveryFile()
     QCOMPARE(files.keys(), (QStringList{good, done, bad}));
     QCOMPARE(files.value(good).value(QStringLiteral("outcome")).toString(), QStringLiteral("converted"));
     QCOMPARE(files.value(good).value(QStringLiteral("reasons")).toArray(), QJsonArray());
+    QCOMPARE(files.value(good).value(QStringLiteral("result")).toString(), out + QStringLiteral("a.mp3"));
+    QCOMPARE(files.value(done).value(QStringLiteral("result")).toString(), out + QStringLiteral("b.mp3"));
+    QVERIFY(files.value(bad).value(QStringLiteral("result")).isNull());
     QCOMPARE(files.value(done).value(QStringLiteral("outcome")).toString(), QStringLiteral("skipped"));
     QCOMPARE(files.value(done).value(QStringLiteral("reasons")).toArray(),
              QJsonArray{QStringLiteral("its result ") + out + QStringLiteral("b.mp3 already exists")});
@@ -653,7 +666,7 @@ void CliTest::jsonSummaryNamesEveryFile()
     const QJsonArray reasons = files.value(bad).value(QStringLiteral("reasons")).toArray();
     QCOMPARE(reasons.size(), 1);
     QCOMPARE(result.err, QStringLiteral("Failed: ") + bad + QStringLiteral(" (") + reasons.at(0).toString() + QStringLiteral(")\n"));
-    QCOMPARE(Contents(out + QStringLiteral("b.mp3")), QByteArray("an earlier result\n"));
+    QCOMPARE(Contents(out + QStringLiteral("b.mp3")), earlierResult);
 }
 
 QTEST_MAIN(CliTest)

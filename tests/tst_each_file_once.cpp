@@ -80,12 +80,23 @@ void EachFileOnceTest::aResultLandsOnlyWhereItMay_data()
         << QStringList{"in/tone.wav", "in/tone.flac", "o/tone.mp3 in/tone.flac", "o/tone1.mp3 in/tone.wav"}
         << "Converted: 2 of 2, failed: 0, with problems: 1\n"
            "Problem: ROOT/in/tone.wav (ROOT/o/tone.mp3 is another file, so the result was saved as ROOT/o/tone1.mp3)\n";
+    // The output folder holds an input under another name of it (a hard link).
     QTest::newRow("an input in the output folder is not replaced by another's result")
-        << QStringList{"mp3 a/song.mp3 2 440", "mp3 o/song.mp3 1 880"}
-        << QStringList{"--output", "o", "--jobs", "1", "a/song.mp3", "o/song.mp3"}
-        << QStringList{"a/song.mp3", "o/song.mp3 o/song.mp3", "o/song1.mp3 a/song.mp3"}
+        << QStringList{"mp3 a/song.mp3 2 440", "mp3 b/other.mp3 1 880", "hardlink o/song.mp3 b/other.mp3"}
+        << QStringList{"--output", "o", "--jobs", "1", "a/song.mp3", "b/other.mp3"}
+        << QStringList{"a/song.mp3", "b/other.mp3", "o/other.mp3 b/other.mp3", "o/song.mp3", "o/song1.mp3 a/song.mp3"}
         << "Converted: 2 of 2, failed: 0, with problems: 1\n"
            "Problem: ROOT/a/song.mp3 (ROOT/o/song.mp3 is another file, so the result was saved as ROOT/o/song1.mp3)\n";
+    // Replacing an original is --in-place's work alone, whatever name leads to it.
+    QTest::newRow("an input in the output folder: refused")
+        << QStringList{"mp3 a/song.mp3 2 440", "mp3 o/song.mp3 1 880"}
+        << QStringList{"--output", "o", "--jobs", "1", "a/song.mp3", "o/song.mp3"} << QStringList{}
+        << "refused: the output folder \"ROOT/o/\" holds the input \"ROOT/o/song.mp3\", which its result would replace";
+    QTest::newRow("another name of an input at its result's name: refused")
+        << QStringList{"mp3 b/song.mp3 1 880", "hardlink o/song.mp3 b/song.mp3"}
+        << QStringList{"--output", "o", "b/song.mp3"} << QStringList{}
+        << "refused: \"ROOT/o/song.mp3\" in the output folder is another name of the input \"ROOT/b/song.mp3\", which its "
+           "result would replace";
     for (const QString& jobs : {QStringLiteral("1"), QStringLiteral("2")})
         QTest::addRow("one file listed three ways, %s jobs", qPrintable(jobs))
             << QStringList{"mp3 d/t.mp3 2 440"} << QStringList{"--in-place", "--jobs", jobs, "d", "d/t.mp3", "./d/t.mp3"}

@@ -47,18 +47,21 @@ private slots:
     void installedTreeServesTheDesktop();
     void debianPackageDependsOnTheToolsAndRuns();
     void packageIsTheSameForOneCommit();
+    void packageIsTheSameUnderAnyUmask();
 };
 
 namespace {
-// Builds the Debian package into `folder` with the build's own times; its path, or empty.
-QString BuildPackage(const QString& folder, QString* output)
+// Builds the Debian package into `folder` with the build's own times, under the umask
+// `umask`; its path, or empty.
+QString BuildPackage(const QString& folder, QString* output, const QString& umask = QStringLiteral("022"))
 {
     QProcess cpack;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("SOURCE_DATE_EPOCH"));
     cpack.setProcessEnvironment(environment);
     cpack.setProcessChannelMode(QProcess::MergedChannels);
-    cpack.start(QStringLiteral(BREVANTO_CPACK), {"-G", "DEB", "-B", folder, "--config", BREVANTO_BUILD_DIR "/CPackConfig.cmake"});
+    cpack.start(QStringLiteral("sh"), {"-c", "umask \"$1\" && exec \"$2\" -G DEB -B \"$3\" --config \"$4\"", "sh", umask,
+                                       BREVANTO_CPACK, folder, BREVANTO_BUILD_DIR "/CPackConfig.cmake"});
     if (!cpack.waitForFinished(300000))
         return {};
     *output = QString::fromLocal8Bit(cpack.readAll());
@@ -190,6 +193,30 @@ void InstallTest::packageIsTheSameForOneCommit()
         QCOMPARE(QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss")).toSecsSinceEpoch(), commitTime);
     }
     QVERIFY2(entries > 20, qPrintable(output));
+}
+
+void InstallTest::packageIsTheSameUnderAnyUmask()
+{
+    TestEnvironment environment;
+    QString output;
+    const QString open = BuildPackage(environment.Path(QStringLiteral("022")), &output, QStringLiteral("022"));
+    QVERIFY2(!open.isEmpty(), qPrintable(output));
+    const QString closed = BuildPackage(environment.Path(QStringLiteral("077")), &output, QStringLiteral("077"));
+    QVERIFY2(!closed.isEmpty(), qPrintable(output));
+    // Folders 0755, data 0644, programs 0755, whatever the umask of the one who packs.
+    QCOMPARE(Run(QStringLiteral("dpkg-deb"), {"-c", closed}, &output), 0);
+    int folders = 0;
+    for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
+        const QString mode = line.section(u' ', 0, 0);
+        if (mode.startsWith(u'd'))
+            ++folders;
+        QVERIFY2(mode == QStringLiteral("drwxr-xr-x") || mode == QStringLiteral("-rw-r--r--") ||
+                     mode == QStringLiteral("-rwxr-xr-x") || mode == QStringLiteral("lrwxrwxrwx"),
+                 qPrintable(line));
+    }
+    QVERIFY2(folders > 20, qPrintable(output));
+    QCOMPARE(QCryptographicHash::hash(Contents(closed), QCryptographicHash::Sha256).toHex(),
+             QCryptographicHash::hash(Contents(open), QCryptographicHash::Sha256).toHex());
 }
 
 QTEST_GUILESS_MAIN(InstallTest)

@@ -84,8 +84,8 @@ void WindowArgumentsTest::helpAndVersionNeedNoWindow()
     QVERIFY2(!output.contains(QStringLiteral("--help-all")), qPrintable(output));
     // A mistake is told as one, not as a missing display.
     QString errors;
-    QCOMPARE(RunWindowProgram({QStringLiteral("--help-all")}, &output, &errors), 1);
-    QCOMPARE(errors, QStringLiteral("brevanto: Unknown option 'help-all'.\nTry 'brevanto --help' for more information.\n"));
+    QCOMPARE(RunWindowProgram({QStringLiteral("--help-all")}, &output, &errors), 2);
+    QCOMPARE(errors, QStringLiteral("brevanto: unrecognized option '--help-all'\nTry 'brevanto --help' for more information.\n"));
     // Without --help or --version it wants a display, and says so.
     QCOMPARE(RunWindowProgram({}, &output), 1);
 }

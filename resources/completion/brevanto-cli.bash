@@ -26,7 +26,7 @@ _brevanto_cli()
             ;;
     esac
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W $'--bass\n--treble\n--bitrate\n--output\n--in-place\n--keep-folders\n--skip-existing\n-j\n--jobs\n--extension\n--files-from\n-0\n--null\n--dry-run\n-q\n--quiet\n--json\n--no-trash\n--undo\n--list-batches\n-h\n--help\n-v\n--version' -- "$cur"))
+        COMPREPLY=($(compgen -W $'--bass\n--treble\n--bitrate\n--output\n--in-place\n--keep-folders\n--skip-existing\n-j\n--jobs\n--extension\n--files-from\n-0\n--null\n--all\n--dry-run\n-q\n--quiet\n--json\n--no-trash\n--undo\n--list-batches\n-h\n--help\n-v\n--version' -- "$cur"))
         return
     fi
     compopt -o filenames 2>/dev/null

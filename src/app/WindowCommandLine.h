@@ -12,11 +12,12 @@ public:
     WindowCommandLine();
 
     // Reads `arguments` (the program's name first); false when they make no sense.
-    bool Parse(const QStringList& arguments) { return parser_.parse(arguments); }
+    bool Parse(const QStringList& arguments);
     // Reads the program's own arguments from their bytes, so that a name that is not UTF-8
     // never reads as another file's.
     bool Parse(int argc, const char* const* argv);
-    QString ErrorText() const { return parser_.errorText(); }
+    // What is wrong, in GNU getopt's words where it has them.
+    QString ErrorText() const { return errorText_; }
     bool WantsHelp() const { return parser_.isSet(helpOption_); }
     bool WantsVersion() const { return parser_.isSet(versionOption_); }
     QString HelpText() const { return parser_.helpText(); }
@@ -27,6 +28,7 @@ private:
     QCommandLineParser parser_;
     QCommandLineOption helpOption_;
     QCommandLineOption versionOption_;
+    QString errorText_;
 };
 
 // The name the desktop knows the program by: its desktop entry's, without ".desktop".

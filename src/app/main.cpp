@@ -25,19 +25,22 @@ bool HasDisplay()
 bool Answered(const WindowCommandLine& commandLine)
 {
     if (commandLine.WantsHelp()) {
-        std::fputs(qPrintable(commandLine.HelpText()), stdout);
+        WriteStandardOutput(commandLine.HelpText().toLocal8Bit());
     } else if (commandLine.WantsVersion()) {
-        std::fputs(qPrintable(VersionText(Program)), stdout);
+        WriteStandardOutput(VersionText(Program).toLocal8Bit());
     } else {
         return false;
     }
     return true;
 }
 
+// A wrong command line exits with 2, as GNU tools do.
+constexpr int ExitUsage = 2;
+
 int UsageError(const WindowCommandLine& commandLine)
 {
     std::fputs(qPrintable(UsageErrorText(Program, commandLine.ErrorText())), stderr);
-    return EXIT_FAILURE;
+    return ExitUsage;
 }
 }  // namespace
 
@@ -53,7 +56,7 @@ int main(int argc, char* argv[])
         WindowCommandLine commandLine;
         const bool parsed = commandLine.Parse(argc, argv);
         if (parsed && Answered(commandLine))
-            return EXIT_SUCCESS;
+            return CheckedStandardOutput(Program, EXIT_SUCCESS);
         if (!parsed && !HasDisplay())
             return UsageError(commandLine);
         // Files named while a window is open go to that window's list.
@@ -73,7 +76,7 @@ int main(int argc, char* argv[])
     if (!commandLine.Parse(argc, argv))
         return UsageError(commandLine);
     if (Answered(commandLine))
-        return EXIT_SUCCESS;
+        return CheckedStandardOutput(Program, EXIT_SUCCESS);
 
     QtDialogs dialogs;
     Form1 window(dialogs, QCoreApplication::applicationDirPath());

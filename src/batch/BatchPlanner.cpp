@@ -24,12 +24,16 @@ FilePlan BatchPlanner::Plan(int index, const QString& inputPath)
     plan.sourcePath = inputPath;
     plan.resultFolder = ResultFolder(inputPath, !request_.inPlace, request_.FolderFor(index));
     plan.outputPath = OutputPath(plan.resultFolder, inputPath);
-    ChooseResultName(plan);
+    // A result made again replaces its own earlier result, whatever name that took.
+    const QString earlier = request_.EarlierResultFor(index);
+    if (!request_.inPlace && !earlier.isEmpty() && !files_.IsClaimed(earlier) && !files_.IsInput(earlier))
+        plan.outputPath = earlier;
+    ChooseResultName(plan, earlier);
     plan.workingResult = workingNames_.Next(FolderOfPath(plan.outputPath), ResultExtension);
     return plan;
 }
 
-void BatchPlanner::ChooseResultName(FilePlan& plan)
+void BatchPlanner::ChooseResultName(FilePlan& plan, const QString& earlier)
 {
     if (OutputNamesTheInput(plan.outputPath, plan.inputPath)) {
         // The result takes the input's own name at the end, in the folder of the file a link
@@ -46,7 +50,8 @@ void BatchPlanner::ChooseResultName(FilePlan& plan)
             plan.problems.append(
                 QStringLiteral("it has %1 other names (hard links), which keep the original").arg(read->links - 1));
     } else if (files_.IsClaimed(plan.outputPath)
-               || (request_.inPlace ? PathIsTaken(plan.outputPath) : files_.IsInput(plan.outputPath))) {
+               || (request_.inPlace ? PathIsTaken(plan.outputPath) : files_.IsInput(plan.outputPath))
+               || (request_.keepOlderFiles && plan.outputPath != earlier && PathIsTaken(plan.outputPath))) {
         // Beside the original a result replaces nothing but its own input; in a chosen folder
         // it replaces an older file, but never another input or result of this batch.
         const QString taken = plan.outputPath;

@@ -44,7 +44,7 @@ public:
     FilePlan Plan(int index, const QString& inputPath);
 
 private:
-    void ChooseResultName(FilePlan& plan);
+    void ChooseResultName(FilePlan& plan, const QString& earlier);
     std::function<bool(const QString&)> IsClaimed() const;
 
     const ConversionRequest& request_;

@@ -44,6 +44,14 @@ struct ConversionRequest {
     // Reads entry `index` (1-based) when its file starts, as the list then is; throws
     // ApplicationError past the list's end. Unset: the entry of `files`.
     std::function<QString(int index)> entryWhenStarted;
+    // Per entry (for a front end that keeps a record of its results in chosen folders), the
+    // result an earlier batch made of the same content with the same choices in the entry's
+    // result folder: the new result replaces it under its name instead of taking a numbered
+    // name beside it. Empty, or an empty text: none.
+    QStringList earlierResults;
+    // In a chosen folder, an older file at a result's name that is not that entry's earlier
+    // result is kept, and the result takes a numbered name, as beside another input.
+    bool keepOlderFiles = false;
     int jobs = 1;  // files converted at once
     // The tools a front end has staged for its whole run already; unset, the batch stages its own.
     std::shared_ptr<const StagedTools> tools;
@@ -51,6 +59,11 @@ struct ConversionRequest {
     int FileCount() const { return int(files.size()); }
     // The output folder for entry `index`'s result.
     QString FolderFor(int index) const;
+    // Entry `index`'s earlier result; empty when there is none.
+    QString EarlierResultFor(int index) const
+    {
+        return index >= 1 && index <= earlierResults.size() ? earlierResults.at(index - 1) : QString();
+    }
     // Entry `index` as it is when its file starts.
     QString EntryWhenStarted(int index) const;
 };

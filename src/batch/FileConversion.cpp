@@ -5,6 +5,7 @@
 #include "batch/FileSoxRun.h"
 #include "batch/KeptOriginals.h"
 #include "batch/OffThread.h"
+#include "batch/OutputNames.h"
 #include "batch/ResultPromotion.h"
 #include "batch/UnnamableInput.h"
 #include "batch/WorkingFiles.h"
@@ -380,12 +381,16 @@ void FileConversion::Finish()
 void FileConversion::Conclude(std::exception_ptr error, const QStringList& saveProblems)
 {
     // What was known of the result before it was saved holds only once it is saved.
-    if (!batch_.procedure.Rethrow(BatchLine::SaveResult, error))
+    if (!batch_.procedure.Rethrow(BatchLine::SaveResult, error)) {
         outcome_ = FileOutcome::Failure(QStringLiteral("the batch could not finish it"), saveProblems);
-    else if (failure_.isEmpty())
+    } else if (failure_.isEmpty()) {
         outcome_ = FileOutcome::Saved(plan_.problems + saveProblems);
-    else
+        // A result that could not replace its input is kept under the numbered name, free till then.
+        outcome_->resultPath =
+            plan_.replacesInput && !PathIsTaken(plan_.outputPath) ? plan_.sourcePath : plan_.outputPath;
+    } else {
         outcome_ = FileOutcome::Failure(failure_, saveProblems);
+    }
     batch_.procedure.Line(BatchLine::RemoveWorkingFiles, [&] { RemoveWorkingFiles(); });
     EmitFinishedLater();
 }

@@ -15,15 +15,17 @@ struct FileOutcome {
     // What went wrong around the result: around a saved one (ConvertedWithProblems), or on the
     // way to a result that then failed its checks (Failed).
     QStringList problems;
+    // Where the saved result stands (Converted, ConvertedWithProblems); empty otherwise.
+    QString resultPath;
 
     static FileOutcome Saved(const QStringList& problems)
     {
-        return {problems.isEmpty() ? Kind::Converted : Kind::ConvertedWithProblems, {}, problems};
+        return {problems.isEmpty() ? Kind::Converted : Kind::ConvertedWithProblems, {}, problems, {}};
     }
     static FileOutcome Failure(const QString& reason, const QStringList& problems = {})
     {
-        return {Kind::Failed, reason, problems};
+        return {Kind::Failed, reason, problems, {}};
     }
-    static FileOutcome Skip(const QString& reason) { return {Kind::Skipped, reason, {}}; }
+    static FileOutcome Skip(const QString& reason) { return {Kind::Skipped, reason, {}, {}}; }
 };
 Q_DECLARE_METATYPE(FileOutcome)

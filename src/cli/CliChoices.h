@@ -18,6 +18,7 @@ struct CliChoices {
     int jobs = 1;           // files converted at once
     bool keepFolders = false;   // results keep the folders below each folder given
     bool skipExisting = false;  // a file whose result exists is not converted
+    bool all = false;           // a folder scan lists hidden and backup files too
     bool dryRun = false;
     bool quiet = false;
     bool json = false;          // the summary as JSON

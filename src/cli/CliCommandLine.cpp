@@ -2,6 +2,7 @@
 #include "cli/CliCommandLine.h"
 
 #include "batch/BitrateEntries.h"
+#include "batch/OutputNames.h"
 #include "cli/PathList.h"
 #include "platform/CommandLineTexts.h"
 #include "platform/NativeNames.h"
@@ -35,7 +36,7 @@ QString UnnamableValueError(const QCommandLineOption& option)
 
 CliCommandLine::CliCommandLine()
     : helpOption_(HelpOption()),
-      versionOption_(parser_.addVersionOption()),
+      versionOption_(VersionOption()),
       bassOption_(QStringLiteral("bass"), QStringLiteral("Change the bass by DB decibels, -40 to 40 (default 0)."),
                   QStringLiteral("DB"), QStringLiteral("0")),
       trebleOption_(QStringLiteral("treble"),
@@ -69,13 +70,17 @@ CliCommandLine::CliCommandLine()
                        QStringLiteral("FILE")),
       nulOption_(QStringList{QStringLiteral("0"), QStringLiteral("null")},
                  QStringLiteral("The list of --files-from is separated by NUL characters, not by lines.")),
+      allOption_(QStringLiteral("all"),
+                 QStringLiteral("List hidden files (names beginning with \".\") and backup files (names beginning or "
+                                "ending with \"~\") too when a folder is scanned.")),
       dryRunOption_(QStringLiteral("dry-run"),
-                    QStringLiteral("Print the command lines, one a line, and convert nothing.")),
+                    QStringLiteral("Print for each file the command line that makes its result, and convert "
+                                   "nothing.")),
       quietOption_(QStringList{QStringLiteral("q"), QStringLiteral("quiet")},
                    QStringLiteral("Print nothing but the files that could not be converted.")),
       jsonOption_(QStringLiteral("json"),
-                  QStringLiteral("Print the summary as one JSON object: the counts, and every file with its outcome "
-                                 "and reasons.")),
+                  QStringLiteral("Print the summary as one JSON object: the counts, and every file with its result, "
+                                 "outcome and reasons.")),
       noTrashOption_(QStringLiteral("no-trash"),
                      QStringLiteral("With --in-place: replace the originals for good instead of keeping them in the "
                                     "Trash, where --undo finds them.")),
@@ -88,22 +93,48 @@ CliCommandLine::CliCommandLine()
 {
     parser_.setApplicationDescription(QStringLiteral(
         "Raises or lowers the bass and treble of MP3 files. A folder is converted with every folder below it."));
-    parser_.addOptions({helpOption_, bassOption_, trebleOption_, bitrateOption_, outputOption_, inPlaceOption_,
-                        keepFoldersOption_, skipExistingOption_, jobsOption_, extensionOption_, filesFromOption_,
-                        nulOption_, dryRunOption_, quietOption_, jsonOption_, noTrashOption_, undoOption_,
-                        listBatchesOption_});
+    parser_.addOptions(Options());
     parser_.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("The MP3 files and folders to convert."),
                                   QStringLiteral("PATH..."));
 }
 
+QList<QCommandLineOption> CliCommandLine::Options() const
+{
+    return {helpOption_, versionOption_, bassOption_, trebleOption_, bitrateOption_, outputOption_, inPlaceOption_,
+            keepFoldersOption_, skipExistingOption_, jobsOption_, extensionOption_, filesFromOption_, nulOption_,
+            allOption_, dryRunOption_, quietOption_, jsonOption_, noTrashOption_, undoOption_, listBatchesOption_};
+}
+
+QString CliCommandLine::UsageLine()
+{
+    return QStringLiteral("Usage: brevanto-cli [OPTION]... (--output DIR | --in-place) PATH...\n");
+}
+
+QString CliCommandLine::HelpText() const
+{
+    QString text = parser_.helpText();
+    // Qt's first line says "[options]"; GNU tools name the options they need.
+    text = UsageLine() + text.mid(text.indexOf(u'\n') + 1);
+    return text + QStringLiteral(
+                      "\nExit status: 0 when every file was converted or left out on purpose, 1 when any failed or the "
+                      "summary could not be written, 2 for a wrong command line or missing tools, 128 and the "
+                      "signal's number when interrupted (130 after Ctrl-C).\n\nFull documentation: man brevanto-cli\n");
+}
+
 bool CliCommandLine::Parse(const QStringList& arguments)
 {
-    if (!parser_.parse(arguments))
-        return Fail(parser_.errorText());
+    wantsUsage_ = arguments.size() <= 1;
+    if (wantsUsage_)
+        return false;
+    if (!parser_.parse(arguments)) {
+        const QString mistake = GnuOptionError(Options(), arguments);
+        return Fail(mistake.isEmpty() ? parser_.errorText() : mistake);
+    }
     if (WantsHelp() || WantsVersion())
         return true;
     choices_.dryRun = parser_.isSet(dryRunOption_);
     choices_.quiet = parser_.isSet(quietOption_);
+    choices_.all = parser_.isSet(allOption_);
     bool ok = true;
     if (ReadUndoChoices(&ok))
         return ok;
@@ -180,7 +211,9 @@ bool CliCommandLine::ReadDestination()
     if (!NameIsExact(folder))
         return Fail(UnnamableValueError(outputOption_));
     if (!IsFolder(folder))
-        return Fail(QStringLiteral("the output folder \"%1\" does not exist").arg(folder));
+        return Fail(PathIsTaken(folder) ? QStringLiteral("the output folder \"%1\" is not a folder; --output takes the "
+                                                         "folder the results go to").arg(folder)
+                                        : QStringLiteral("the output folder \"%1\" does not exist").arg(folder));
     choices_.outputFolder = AbsolutePath(folder);
     if (!choices_.outputFolder.endsWith(u'/'))
         choices_.outputFolder += u'/';

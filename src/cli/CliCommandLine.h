@@ -12,15 +12,19 @@ public:
     CliCommandLine();
 
     // Reads `arguments` (the program's name first). False on a usage error; UsageError() then
-    // says what is wrong in one line.
+    // says what is wrong in one line, or WantsUsage() tells that nothing at all was given.
     bool Parse(const QStringList& arguments);
+    bool WantsUsage() const { return wantsUsage_; }
+    // The usage line, as --help and a bare command line give it.
+    static QString UsageLine();
     bool WantsHelp() const { return parser_.isSet(helpOption_); }
     bool WantsVersion() const { return parser_.isSet(versionOption_); }
-    QString HelpText() const { return parser_.helpText(); }
+    QString HelpText() const;
     const QString& UsageError() const { return usageError_; }
     const CliChoices& Choices() const { return choices_; }
 
 private:
+    QList<QCommandLineOption> Options() const;
     bool Fail(const QString& error);
     bool ReadAmount(const QCommandLineOption& option, int* amount);
     bool ReadBitrate();
@@ -45,6 +49,7 @@ private:
     QCommandLineOption extensionOption_;
     QCommandLineOption filesFromOption_;
     QCommandLineOption nulOption_;
+    QCommandLineOption allOption_;
     QCommandLineOption dryRunOption_;
     QCommandLineOption quietOption_;
     QCommandLineOption jsonOption_;
@@ -52,5 +57,6 @@ private:
     QCommandLineOption undoOption_;
     QCommandLineOption listBatchesOption_;
     QString usageError_;
+    bool wantsUsage_ = false;
     CliChoices choices_;
 };

@@ -22,16 +22,22 @@ QString OutcomeLine(const QString& kind, const QString& inputPath, const QString
     return kind + QStringLiteral(": ") + inputPath + QStringLiteral(" (") + reason + QStringLiteral(")\n");
 }
 
-void ConsoleProgress::Skip(const QString& inputPath, const QString& reason)
+QString HiddenFilesNote(int count)
 {
-    entries_.append({inputPath, {}, {}, reason});
+    return QStringLiteral("skipped %1 hidden file%2; --all to include them").arg(count).arg(count == 1 ? "" : "s");
+}
+
+void ConsoleProgress::Skip(const QString& inputPath, const QString& reason, const QString& resultPath)
+{
+    entries_.append({inputPath, {}, {}, reason, resultPath});
     ++skippedBeforeBatch_;
 }
 
 void ConsoleProgress::Begin()
 {
+    clock_.start();
     if (style_ == Style::Terminal)
-        Print(u'\r' + Counter() + ClearToLineEnd);
+        Print(u'\r' + Counter() + TimeLeft() + ClearToLineEnd);
 }
 
 void ConsoleProgress::End()
@@ -43,13 +49,13 @@ void ConsoleProgress::End()
 void ConsoleProgress::FileFinished(const QString& inputPath, const FileOutcome& outcome)
 {
     if (outcome.kind == FileOutcome::Kind::Skipped) {
-        entries_.append({inputPath, {}, {}, outcome.reason});
+        entries_.append({inputPath, {}, {}, outcome.reason, {}});
         ShowFinished(inputPath, QStringLiteral("skipped: ") + outcome.reason);
         return;
     }
     const QString failure = outcome.kind == FileOutcome::Kind::Failed ? outcome.reason : QString();
     const QString problem = outcome.problems.join(QStringLiteral("; "));
-    entries_.append({inputPath, failure, problem, {}});
+    entries_.append({inputPath, failure, problem, {}, outcome.resultPath});
     if (!failure.isEmpty())
         ShowFinished(inputPath, QStringLiteral("failed: ") + failure);
     else if (!problem.isEmpty())
@@ -66,7 +72,7 @@ void ConsoleProgress::ShowFinished(const QString& inputPath, const QString& outc
     QString line = Counter() + FileNameOfPath(inputPath);
     switch (style_) {
     case Style::Terminal:
-        Print(u'\r' + line + ClearToLineEnd);
+        Print(u'\r' + Counter() + TimeLeft() + FileNameOfPath(inputPath) + ClearToLineEnd);
         break;
     case Style::Lines:
         Print(line + (outcome.isEmpty() ? QString() : QStringLiteral(": ") + outcome) + u'\n');
@@ -87,6 +93,8 @@ QString ConsoleProgress::Summary() const
     if (skipped > 0)
         text += QStringLiteral(", not converted again: %1").arg(skipped);
     text += u'\n';
+    if (hiddenFiles_ > 0)
+        text += HiddenFilesNote(hiddenFiles_) + u'\n';
     for (const auto& [reason, kind] : {std::pair{&Entry::failure, FailedKind}, std::pair{&Entry::problem, ProblemKind},
                                        std::pair{&Entry::skipped, SkippedKind}})
         for (const Entry& entry : entries_)
@@ -108,6 +116,8 @@ QByteArray ConsoleProgress::JsonSummary() const
             if (!reason.isEmpty())
                 reasons.append(reason);
         files.append(QJsonObject{{QStringLiteral("path"), entry.inputPath},
+                                 {QStringLiteral("result"), entry.resultPath.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                                                                       : QJsonValue(entry.resultPath)},
                                  {QStringLiteral("outcome"), outcome},
                                  {QStringLiteral("reasons"), reasons}});
     }
@@ -117,6 +127,7 @@ QByteArray ConsoleProgress::JsonSummary() const
                               {QStringLiteral("failed"), Count(&Entry::failure)},
                               {QStringLiteral("problems"), Count(&Entry::problem)},
                               {QStringLiteral("skipped"), skipped},
+                              {QStringLiteral("hidden"), hiddenFiles_},
                               {QStringLiteral("files"), files}};
     return QJsonDocument(summary).toJson(QJsonDocument::Compact) + '\n';
 }
@@ -129,6 +140,21 @@ int ConsoleProgress::Count(QString Entry::*reason) const
 QString ConsoleProgress::Counter() const
 {
     return QStringLiteral("[%1/%2] ").arg(finished_).arg(fileCount_);
+}
+
+QString ConsoleProgress::TimeLeft() const
+{
+    const int percent = fileCount_ > 0 ? int(qint64(finished_) * 100 / fileCount_) : 100;
+    QString text = QStringLiteral("%1% ").arg(percent);
+    if (finished_ == 0 || finished_ >= fileCount_)
+        return text;
+    // The files still to come take as long as those finished took, on average.
+    const qint64 seconds = (clock_.elapsed() * (fileCount_ - finished_) / finished_ + 999) / 1000;
+    const QString minutesAndSeconds =
+        QStringLiteral("%1:%2").arg(seconds / 60 % 60).arg(seconds % 60, 2, 10, QChar(u'0'));
+    return text + (seconds >= 3600 ? QStringLiteral("%1:%2").arg(seconds / 3600).arg(minutesAndSeconds.rightJustified(5, u'0'))
+                                   : minutesAndSeconds) +
+           QStringLiteral(" left ");
 }
 
 void ConsoleProgress::Print(const QString& text)

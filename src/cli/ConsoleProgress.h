@@ -3,13 +3,14 @@
 
 #include "batch/FileOutcome.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 
 #include <cstdio>
 
-// The batch's progress on a console: on a terminal one line that counts the finished files and
-// names the latest, else one line per finished file, or, when quiet, only the files that
+// The batch's progress on a console: on a terminal one line that counts the finished files,
+// gives the share done and the time left, and names the latest, else one line per finished file, or, when quiet, only the files that
 // failed. Records what became of every file for the closing summary, the files left out
 // before the batch included.
 class ConsoleProgress {
@@ -22,8 +23,10 @@ public:
     {
     }
 
-    // `inputPath` is not handed to the batch, for `reason`.
-    void Skip(const QString& inputPath, const QString& reason);
+    // `inputPath` is not handed to the batch, for `reason`; its result is `resultPath`, if any.
+    void Skip(const QString& inputPath, const QString& reason, const QString& resultPath = {});
+    // The folder scans left out `count` hidden and backup files, which the summary tells.
+    void SetHiddenFiles(int count) { hiddenFiles_ = count; }
 
     // Shows the count of none finished on a terminal.
     void Begin();
@@ -47,10 +50,12 @@ private:
         QString failure;
         QString problem;
         QString skipped;
+        QString resultPath;  // where its result stands, if it has one
     };
 
     int Count(QString Entry::*reason) const;
     QString Counter() const;
+    QString TimeLeft() const;
     void ShowFinished(const QString& inputPath, const QString& outcome);
     void Print(const QString& text);
 
@@ -59,8 +64,13 @@ private:
     std::FILE* stream_;
     int finished_ = 0;
     int skippedBeforeBatch_ = 0;
+    int hiddenFiles_ = 0;
+    QElapsedTimer clock_;
     QList<Entry> entries_;  // those skipped before the batch first, then the batch's as they finished
 };
+
+// "skipped 3 hidden files; --all to include them"
+QString HiddenFilesNote(int count);
 
 // "Failed: " or "Problem: ", the path, and the reason in brackets.
 QString OutcomeLine(const QString& kind, const QString& inputPath, const QString& reason);

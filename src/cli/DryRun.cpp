@@ -2,15 +2,14 @@
 #include "cli/DryRun.h"
 
 #include "batch/ConversionCommands.h"
-#include "tools/BitRateProbe.h"
-#include "tools/Mp3Decoder.h"
 #include "batch/UnnamableInput.h"
+#include "cli/ShellQuote.h"
 #include "platform/ApplicationError.h"
 #include "platform/PrivateTempFolder.h"
 #include "tools/BitRateProbe.h"
+#include "tools/Mp3Decoder.h"
 #include "tools/ToolDeployment.h"
 
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -24,23 +23,7 @@ QString SoxProgram()
 {
     return QStandardPaths::findExecutable(QStringLiteral("sox"));
 }
-
-QString ShellWord(const QString& word)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
-    if (plain.match(word).hasMatch())
-        return word;
-    return u'\'' + QString(word).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
-}
 }  // namespace
-
-QString ShellQuoted(const QStringList& words)
-{
-    QStringList quoted;
-    for (const QString& word : words)
-        quoted.append(ShellWord(word));
-    return quoted.join(u' ');
-}
 
 DryRun::DryRun(const ConversionRequest& request, const StagedTools& tools, QObject* parent)
     : QObject(parent), request_(request), tools_(tools), planner_(request)
@@ -124,11 +107,23 @@ void DryRun::ProbeEnded(int index)
 
 QString DryRun::CommandLine(const FilePlan& plan, const QString& bitRate) const
 {
-    const ConversionCommands commands = FileConversionCommands(plan, request_, bitRate, PrivateTempFolder());
-    const QString sox = ShellQuoted(QStringList{SoxProgram()} + commands.soxArguments);
-    if (commands.decoderArguments.isEmpty())
-        return sox;
-    return ShellQuoted(QStringList{Mp3DecoderPath()} + commands.decoderArguments) + QStringLiteral(" | ") + sox;
+    // sox writes the result's own name; in place it writes the free numbered name that the
+    // batch keeps a result under when the original cannot be replaced, then takes the
+    // original's place (its link, if it is reached through one, stays a link).
+    FilePlan pasted = plan;
+    pasted.workingResult = plan.outputPath;
+    const ConversionCommands commands = FileConversionCommands(pasted, request_, bitRate, QString());
+    QStringList sox = QStringList{SoxProgram()} + commands.soxArguments;
+    // Without --temp, sox keeps its clipping guard's copy in the system's temporary folder.
+    const qsizetype temp = sox.indexOf(QStringLiteral("--temp"));
+    if (temp >= 0)
+        sox.remove(temp, 2);
+    QString line = ShellQuoted(sox);
+    if (!commands.decoderArguments.isEmpty())
+        line = ShellQuoted(QStringList{Mp3DecoderPath()} + commands.decoderArguments) + QStringLiteral(" | ") + line;
+    if (plan.replacesInput)
+        line += QStringLiteral(" && mv -f -- ") + ShellQuoted({plan.outputPath, plan.sourcePath});
+    return line;
 }
 
 void DryRun::TellReadyPlans()

@@ -16,10 +16,13 @@
 class BitRateProbe;
 class StagedTools;
 
-// What a batch of `request` does with each file, planned as the batch plans its files: the
-// commands that convert it, and the name the result then takes. Each input's bit rate is probed, when it is asked for, by the batch's own probe, as
-// many at once as the request converts; nothing else is run and nothing is written. Each file
-// is told in the order of the list as soon as it and those before it are planned.
+// What a batch of `request` does with each file, planned as the batch plans its files: a
+// command line that stands on its own (no working name, no folder of the program's) and, pasted
+// into a POSIX shell, makes the result's audio under the result's final name (for an MP3, the
+// decoder piped into sox; in place, then the move of its output over the original); and that
+// final name. Each input's bit rate is probed, when it is asked for, by the batch's own probe,
+// as many at once as the request converts; nothing else is run and nothing is written. Each
+// file is told in the order of the list as soon as it and those before it are planned.
 class DryRun : public QObject {
     Q_OBJECT
 
@@ -70,6 +73,3 @@ private:
     bool stopped_ = false;
     bool finished_ = false;
 };
-
-// `words` as one command line that a POSIX shell reads back as exactly those words.
-QString ShellQuoted(const QStringList& words);

@@ -10,7 +10,8 @@
 
 namespace {
 int signalPipe[2] = {-1, -1};
-constexpr int CaughtSignals[] = {SIGINT, SIGTERM};
+// Ctrl-C, kill, and the terminal closing.
+constexpr int CaughtSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void WriteSignal(int signalNumber)
 {
@@ -33,12 +34,20 @@ InterruptSignal::InterruptSignal()
     action.sa_flags = SA_RESTART;
     for (const int signalNumber : CaughtSignals)
         ::sigaction(signalNumber, &action, nullptr);
+    // A reader that went away makes a write fail (EPIPE), which the program reports, instead
+    // of ending it before it has cleaned up. A handler, not SIG_IGN: the tools it starts get
+    // the default back when they start.
+    struct sigaction pipeAction {};
+    pipeAction.sa_handler = [](int) {};
+    sigemptyset(&pipeAction.sa_mask);
+    ::sigaction(SIGPIPE, &pipeAction, nullptr);
 }
 
 InterruptSignal::~InterruptSignal()
 {
     for (const int signalNumber : CaughtSignals)
         std::signal(signalNumber, SIG_DFL);
+    std::signal(SIGPIPE, SIG_DFL);
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);
 }

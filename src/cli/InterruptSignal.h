@@ -5,7 +5,8 @@
 
 class QSocketNotifier;
 
-// Turns SIGINT and SIGTERM into a signal of the event loop. The handler only writes the
+// Turns SIGINT, SIGTERM and SIGHUP into a signal of the event loop, and lets a write to a
+// closed pipe fail instead of ending the program. The handler only writes the
 // signal's number into a pipe; Interrupted() follows when the loop next handles events, which
 // the batch lets it do while every child runs.
 class InterruptSignal : public QObject {

@@ -26,20 +26,46 @@ bool ReadPathList(const QString& file, bool nulSeparated, QStringList* paths, QS
     return true;
 }
 
-QList<FileToConvert> FilesToConvert(const QStringList& paths, const QString& extension, Dialogs& dialogs)
+namespace {
+// Whether a folder scan leaves out the file `name` unless asked for every file: a hidden file,
+// or a backup file as editors leave them ("~song.mp3", "song.mp3~").
+bool IsHiddenOrBackup(const QString& name)
 {
-    QList<FileToConvert> files;
+    return name.startsWith(u'.') || name.startsWith(u'~') || name.endsWith(u'~');
+}
+
+// The working files of batches, which no scan lists, --all or not.
+bool IsWorkingFile(const QString& name)
+{
+    return name.startsWith(QStringLiteral(".brevanto-"));
+}
+}  // namespace
+
+FolderScan FilesToConvert(const QStringList& paths, const QString& extension, bool all, Dialogs& dialogs)
+{
+    FolderScan scan;
     for (const QString& path : paths) {
         if (!IsFolder(path)) {
-            files.append({path, {}});
+            scan.files.append({path, {}});
             continue;
         }
         const QString root = path.endsWith(u'/') ? path : path + u'/';
         QStringList folders{root};
         AppendSubfolders(folders, true, ApplicationErrorBoxes(dialogs, ErrorLocation::GetSubDirectories2016));
         // The scan names every file by the folder given followed by the folders below it.
-        for (const QString& file : FilesOfFolders(folders, QStringLiteral("*.") + extension))
-            files.append({file, file.mid(root.size(), file.lastIndexOf(u'/') + 1 - root.size())});
+        for (const QString& folder : std::as_const(folders)) {
+            for (const QString& name : ListFilesInFolder(folder, QStringLiteral("*.") + extension)) {
+                if (IsWorkingFile(name))
+                    continue;
+                if (!all && IsHiddenOrBackup(name)) {
+                    ++scan.hiddenFiles;
+                    continue;
+                }
+                const QString file = CollapseBackslashes(folder + name);
+                if (IsExistingFile(file))
+                    scan.files.append({file, file.mid(root.size(), file.lastIndexOf(u'/') + 1 - root.size())});
+            }
+        }
     }
-    return files;
+    return scan;
 }

@@ -21,5 +21,11 @@ struct FileToConvert {
 
 // The files a run converts, in order: a file as it is given, a folder as the window's folder
 // scan lists it with the extension `extension`: its own files, then those of the folders below
-// it, level by level.
-QList<FileToConvert> FilesToConvert(const QStringList& paths, const QString& extension, Dialogs& dialogs);
+// it, level by level. Hidden files and backup files (names beginning with "." or "~", or ending
+// with "~") are left out and counted, unless `all` asks for them; the batches' own working
+// files are left out always.
+struct FolderScan {
+    QList<FileToConvert> files;
+    int hiddenFiles = 0;  // hidden and backup files left out
+};
+FolderScan FilesToConvert(const QStringList& paths, const QString& extension, bool all, Dialogs& dialogs);

@@ -6,6 +6,8 @@
 #include "cli/DryRun.h"
 #include "cli/InterruptSignal.h"
 #include "cli/PathList.h"
+#include "cli/ResultRecord.h"
+#include "cli/ShellQuote.h"
 #include "cli/UndoCommands.h"
 #include "batch/BatchJob.h"
 #include "batch/BatchPlanner.h"
@@ -16,13 +18,18 @@
 #include "tools/ToolDeployment.h"
 #include "platform/ApplicationError.h"
 #include "platform/CommandLineTexts.h"
+#include "platform/ContentHash.h"
 #include "platform/NativeNames.h"
+#include "platform/PathUtils.h"
+#include "platform/PrivateTempFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QHash>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -30,11 +37,14 @@ constexpr int ExitConverted = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 constexpr int ExitSignalBase = 128;
-const QString Title = QStringLiteral("Brevanto");
 const QString Program = QStringLiteral("brevanto-cli");
 
 void Say(std::FILE* stream, const QString& text)
 {
+    if (stream == stdout) {
+        WriteStandardOutput(EncodeNativeName(text));
+        return;
+    }
     std::fputs(EncodeNativeName(text).constData(), stream);
     std::fflush(stream);
 }
@@ -46,21 +56,42 @@ void Complain(const QString& text)
 
 void PrintSummary(const ConsoleProgress& progress, const CliChoices& choices)
 {
-    if (choices.json) {
-        std::fputs(progress.JsonSummary().constData(), stdout);
-        std::fflush(stdout);
-    } else if (!choices.quiet) {
+    if (choices.json)
+        WriteStandardOutput(progress.JsonSummary());
+    else if (!choices.quiet)
         Say(stdout, progress.Summary());
-    }
 }
 
-// The result of entry `index` when something already stands at its name; empty when the
-// file is to be converted. An input is never its own existing result.
-QString ExistingResult(const ConversionRequest& request, int index)
+// Whether two folders are one, as the file system decides.
+bool IsSameFolder(const QString& folder, const QString& other)
 {
-    const QString input = request.files.at(index - 1);
-    const QString result = OutputPath(ResultFolder(input, !request.inPlace, request.FolderFor(index)), input);
-    return PathIsTaken(result) && !OutputNamesTheInput(result, input) ? result : QString();
+    struct stat first {}, second {};
+    return stat(EncodeNativeName(folder).constData(), &first) == 0 &&
+           stat(EncodeNativeName(other).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// Why the output folder may not take the results of `request`: it is the folder of one of its
+// inputs, or holds another name of one (a hard link, a name in other letter case where names
+// ignore it) at that input's result's name, so that its result would replace it. Replacing
+// originals is --in-place's work alone. Empty when it may.
+QString OwnFolderRefusal(const ConversionRequest& request)
+{
+    if (request.inPlace)
+        return {};
+    const QString instead = QStringLiteral("; give another folder, or --in-place to replace the originals");
+    for (int index = 1; index <= request.FileCount(); ++index) {
+        const QString input = request.files.at(index - 1);
+        const QString folder = request.FolderFor(index);
+        if (IsSameFolder(FolderOfPath(input), folder))
+            return QStringLiteral("the output folder \"%1\" holds the input \"%2\", which its result would replace")
+                       .arg(folder, input) + instead;
+        const QString output = OutputPath(ResultFolder(input, true, folder), input);
+        if (OutputNamesTheInput(output, input))
+            return QStringLiteral("\"%1\" in the output folder is another name of the input \"%2\", which its result "
+                                  "would replace").arg(output, input) + instead;
+    }
+    return {};
 }
 
 // With --keep-folders, the folders below the output folder that the results go to.
@@ -80,6 +111,14 @@ QString PrepareTools(StagedTools& tools)
         return error.Description();
     }
 }
+
+// Whatever way the run ends, this run's own folder in the temporary folder goes with it.
+struct InstanceFolderRemoval {
+    InstanceFolderRemoval() = default;
+    InstanceFolderRemoval(const InstanceFolderRemoval&) = delete;
+    InstanceFolderRemoval& operator=(const InstanceFolderRemoval&) = delete;
+    ~InstanceFolderRemoval() { RemoveInstanceFolder(); }
+};
 
 int Interrupted(const InterruptSignal& interrupt, int finished, qsizetype fileCount)
 {
@@ -108,9 +147,9 @@ int PrintCommandLines(const ConversionRequest& request, const StagedTools& tools
         if (plan.commandLine.isEmpty())
             return;
         Say(stdout, plan.commandLine + u'\n');
-        Say(stdout, QStringLiteral("# then its gapless timing goes in front of it, the input's tags are copied to it "
-                                   "and it is renamed to %1\n")
-                        .arg(ShellQuoted({plan.resultName})));
+        Say(stdout, QStringLiteral("# the result is %1; the program also puts its gapless timing in front of its "
+                                   "audio and copies the input's tags to it\n")
+                        .arg(ShellQuotedWord(plan.resultName)));
     });
     QObject::connect(&dryRun, &DryRun::finished, &loop, &QEventLoop::quit);
     dryRun.Start();
@@ -119,7 +158,7 @@ int PrintCommandLines(const ConversionRequest& request, const StagedTools& tools
 }
 
 int Convert(const ConversionRequest& request, ConsoleProgress& progress, ConsoleDialogs& dialogs,
-            InterruptSignal& interrupt, const CliChoices& choices)
+            InterruptSignal& interrupt, const CliChoices& choices, QHash<int, FileOutcome>* outcomes)
 {
     if (interrupt.Caught())
         return Interrupted(interrupt, 0, request.FileCount());
@@ -130,9 +169,11 @@ int Convert(const ConversionRequest& request, ConsoleProgress& progress, Console
     QObject::connect(&job, &BatchJob::stepFailed, ApplicationErrorBoxes(dialogs, ErrorLocation::PushButton2_Click));
     BatchResult result;
     QObject::connect(&interrupt, &InterruptSignal::Interrupted, &job, [&job] { job.stop(); });
-    QObject::connect(&job, &BatchJob::fileFinished, [&progress](int, const QString& inputPath, const FileOutcome& outcome) {
-        progress.FileFinished(inputPath, outcome);
-    });
+    QObject::connect(&job, &BatchJob::fileFinished,
+                     [&progress, outcomes](int index, const QString& inputPath, const FileOutcome& outcome) {
+                         progress.FileFinished(inputPath, outcome);
+                         outcomes->insert(index, outcome);
+                     });
     QObject::connect(&job, &BatchJob::finished, [&](const BatchResult& ended) {
         result = ended;
         loop.quit();
@@ -153,18 +194,27 @@ int Convert(const ConversionRequest& request, ConsoleProgress& progress, Console
     const bool allConverted = progress.FailedCount() == 0 && progress.FinishedCount() == request.FileCount();
     return allConverted ? ExitConverted : ExitFailed;
 }
-}  // namespace
 
-int main(int argc, char* argv[])
+// Progress on a terminal that understands it; plain lines anywhere else.
+ConsoleProgress::Style ProgressStyle(const CliChoices& choices)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("brevanto-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(BREVANTO_VERSION));
+    if (choices.quiet)
+        return ConsoleProgress::Style::Quiet;
+    const QByteArray terminal = qgetenv("TERM");
+    const bool capable = ::isatty(STDERR_FILENO) && !terminal.isEmpty() && terminal != "dumb";
+    return capable ? ConsoleProgress::Style::Terminal : ConsoleProgress::Style::Lines;
+}
 
+int Run(int argc, char* argv[])
+{
     CliCommandLine commandLine;
     // Read from the bytes: arguments() reads a name that is not UTF-8 as another file's.
     if (!commandLine.Parse(NativeArguments(argc, argv))) {
-        Say(stderr, UsageErrorText(Program, commandLine.UsageError()));
+        if (commandLine.WantsUsage())
+            Say(stderr, CliCommandLine::UsageLine() +
+                            QStringLiteral("Try '%1 --help' for more information.\n").arg(Program));
+        else
+            Say(stderr, UsageErrorText(Program, commandLine.UsageError()));
         return ExitUsage;
     }
     if (commandLine.WantsHelp()) {
@@ -182,33 +232,61 @@ int main(int argc, char* argv[])
         return Undo(BatchJournal::DefaultFolder(), choices.undoId, stdout, stderr);
 
     InterruptSignal interrupt;
+    const InstanceFolderRemoval removal;
     ConsoleDialogs dialogs(stderr);
-    const QList<FileToConvert> listed = FilesToConvert(choices.paths, choices.extension, dialogs);
+    const FolderScan scan = FilesToConvert(choices.paths, choices.extension, choices.all, dialogs);
+    QCoreApplication::processEvents();
     if (interrupt.Caught())
-        return Interrupted(interrupt, 0, int(listed.size()));
-    const ConversionRequest found = RequestOf(choices, listed);
+        return Interrupted(interrupt, 0, int(scan.files.size()));
+    const ConversionRequest found = RequestOf(choices, scan.files);
+    if (const QString refusal = OwnFolderRefusal(found); !refusal.isEmpty()) {
+        Say(stderr, UsageErrorText(Program, refusal));
+        return ExitUsage;
+    }
+
+    // A file's earlier result in its result folder is known by what the file and the result
+    // hold, as the record of results tells, never by its name.
+    const ConversionChoices conversionChoices{choices.bass, choices.treble, choices.bitrate.Text()};
+    ResultRecord record;
     QList<FileToConvert> files;
-    QStringList skipped, existingResults;
+    QStringList skipped, existingResults, earlierResults;
+    QList<QByteArray> contents;
     for (int index = 1; index <= found.FileCount(); ++index) {
-        const QString existing = choices.skipExisting ? ExistingResult(found, index) : QString();
-        if (existing.isEmpty()) {
-            files.append(listed.at(index - 1));
-        } else {
-            skipped.append(found.files.at(index - 1));
-            existingResults.append(existing);
+        const QString input = found.files.at(index - 1);
+        QByteArray content;
+        QString earlier;
+        if (!choices.inPlace) {
+            content = ContentHashOf(input).value_or(QByteArray());
+            if (!content.isEmpty())
+                earlier = record.EarlierResult(content, conversionChoices, found.FolderFor(index));
         }
+        if (choices.skipExisting && !earlier.isEmpty()) {
+            skipped.append(input);
+            existingResults.append(earlier);
+        } else {
+            files.append(scan.files.at(index - 1));
+            earlierResults.append(earlier);
+            contents.append(content);
+        }
+        QCoreApplication::processEvents();
+        if (interrupt.Caught())
+            return Interrupted(interrupt, 0, found.FileCount());
     }
 
     ConversionRequest request = RequestOf(choices, files);
-    const ConsoleProgress::Style style = choices.quiet             ? ConsoleProgress::Style::Quiet
-                                         : ::isatty(STDERR_FILENO) ? ConsoleProgress::Style::Terminal
-                                                                   : ConsoleProgress::Style::Lines;
-    ConsoleProgress progress(style, request.FileCount(), stderr);
+    request.earlierResults = earlierResults;
+    // --skip-existing leaves every file in the output folder as it is: a result whose name is
+    // taken by a file that is not its own earlier result takes a numbered name.
+    request.keepOlderFiles = choices.skipExisting;
+    ConsoleProgress progress(ProgressStyle(choices), request.FileCount(), stderr);
+    progress.SetHiddenFiles(scan.hiddenFiles);
     for (qsizetype i = 0; i < skipped.size(); ++i)
-        progress.Skip(skipped.at(i), QStringLiteral("its result %1 already exists").arg(existingResults.at(i)));
+        progress.Skip(skipped.at(i), QStringLiteral("its result %1 already exists").arg(existingResults.at(i)),
+                      existingResults.at(i));
     if (files.isEmpty()) {
         if (skipped.isEmpty())
-            Complain(QStringLiteral("no files to convert"));
+            Complain(scan.hiddenFiles > 0 ? QStringLiteral("no files to convert; ") + HiddenFilesNote(scan.hiddenFiles)
+                                          : QStringLiteral("no files to convert"));
         if (!skipped.isEmpty() || choices.json)
             PrintSummary(progress, choices);
         return ExitConverted;
@@ -221,8 +299,11 @@ int main(int argc, char* argv[])
         return ExitUsage;
     }
     request.tools = tools;
-    if (choices.dryRun)
+    if (choices.dryRun) {
+        if (scan.hiddenFiles > 0)
+            Complain(HiddenFilesNote(scan.hiddenFiles));
         return PrintCommandLines(request, *tools, interrupt);
+    }
     // No original is replaced for good unless the user said so.
     if (request.inPlace && request.keepOriginals) {
         const QStringList obstacles = ObstaclesToKeepingOriginals(request);
@@ -232,5 +313,31 @@ int main(int argc, char* argv[])
         if (!obstacles.isEmpty())
             return ExitUsage;
     }
-    return Convert(request, progress, dialogs, interrupt, choices);
+    QHash<int, FileOutcome> outcomes;
+    const int status = Convert(request, progress, dialogs, interrupt, choices, &outcomes);
+    if (!choices.inPlace) {
+        for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it) {
+            if (it->resultPath.isEmpty() || it->kind == FileOutcome::Kind::Failed || it->kind == FileOutcome::Kind::Skipped)
+                continue;
+            const QByteArray content = contents.at(it.key() - 1);
+            record.Add(content.isEmpty() ? ContentHashOf(request.files.at(it.key() - 1)).value_or(QByteArray()) : content,
+                       conversionChoices, it->resultPath);
+        }
+        if (const QString error = record.Save(); !error.isEmpty())
+            Complain(QStringLiteral("the record of results in %1 could not be written: %2; a run again will not know "
+                                    "these results")
+                         .arg(BatchJournal::DefaultFolder(), error));
+    }
+    return status;
+}
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("brevanto-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BREVANTO_VERSION));
+    // Whatever was written to standard output must have arrived: a full disk or a closed pipe
+    // is an error, as it is for GNU tools.
+    return CheckedStandardOutput(Program, Run(argc, argv));
 }

@@ -69,6 +69,15 @@ QString InstanceFolder()
     return folder;
 }
 
+void RemoveInstanceFolder()
+{
+    const QString folder = TemporaryFolder() + QStringLiteral("/brevanto-") + QString::number(getuid()) + u'/' +
+                           InstancePrefix + QString::number(OwnProcessId());
+    struct stat status {};
+    if (lstat(QFile::encodeName(folder).constData(), &status) == 0 && S_ISDIR(status.st_mode))
+        QDir(folder).removeRecursively();
+}
+
 void RemoveAbandonedInstanceFolders()
 {
     const QDir privateFolder(PrivateTempFolder());

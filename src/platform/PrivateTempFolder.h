@@ -23,5 +23,9 @@ QString PrivateTempFolder();
 // other copy of the program running at the same time reads or removes.
 QString InstanceFolder();
 
+// Removes this running program's own folder with everything in it, when there is one; makes
+// nothing. Links in it are removed, not followed.
+void RemoveInstanceFolder();
+
 // Removes the folders of copies of the program that are no longer running.
 void RemoveAbandonedInstanceFolders();

@@ -64,6 +64,16 @@ void CheckResults(const TestEnvironment& environment, const QString& root, const
     for (const QString& line : setup)
         MakeEntry(root, line);
     const QMap<QString, QByteArray> before = Tree(root);
+    const QString refused = QStringLiteral("refused: ");
+    if (summary.startsWith(refused)) {
+        const CliResult result = RunCli(settings + arguments, root);
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.out, QString());
+        const QString refusal = QStringLiteral("brevanto-cli: ") + summary.mid(refused.size()).replace(QStringLiteral("ROOT"), root);
+        QVERIFY2(result.err.startsWith(refusal), qPrintable(result.err));
+        QCOMPARE(Tree(root), before);
+        return;
+    }
     const QString pristine = environment.Path(QStringLiteral("pristine"));
     QDir().mkpath(pristine);
     QMap<QString, QByteArray> wanted;

@@ -27,6 +27,8 @@ QByteArray OneConversion(const TestEnvironment& environment, const QString& orig
 // `settings` (the effects' options) and `arguments` and checks what it did: its summary is `summary`
 // ("ROOT" standing for `root`), it exits 0, and the files below `root` are exactly `expected`:
 // "PATH SOURCE" when PATH holds one conversion of SOURCE as it was made, "PATH" when PATH is as
-// it was made.
+// it was made. A `summary` that begins with "refused: " is the refusal brevanto-cli then gives
+// on standard error instead, exiting 2 and changing nothing (an output folder that holds an
+// input: replacing originals is --in-place's work alone); `expected` is not looked at.
 void CheckResults(const TestEnvironment& environment, const QString& root, const QStringList& setup,
                   const QStringList& settings, const QStringList& arguments, const QStringList& expected, const QString& summary);
