@@ -21,19 +21,6 @@ const QString Suffix = QStringLiteral(".jsonl");
 // The records kept; the oldest beyond these go as a new batch starts.
 constexpr int KeptRecords = 50;
 
-QString AppendDurably(const QString& path, const QByteArray& line, int extraFlags = 0)
-{
-    const int descriptor =
-        open(EncodeNativeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | extraFlags, 0600);
-    if (descriptor < 0)
-        return qt_error_string(errno);
-    // One write: a program killed meanwhile leaves the whole line or none of it.
-    const bool written = write(descriptor, line.constData(), size_t(line.size())) == line.size()
-                         && fsync(descriptor) == 0;
-    const int error = errno;
-    close(descriptor);
-    return written ? QString() : qt_error_string(error);
-}
 
 QString NewId()
 {
@@ -59,7 +46,7 @@ QString BatchHistory::PathOf(const QString& id) const
 
 QString BatchHistory::Append(const QString& id, const QJsonObject& object)
 {
-    return AppendDurably(PathOf(id), seal_.Sealed(Prefix + id + Suffix, object));
+    return AppendLineDurably(PathOf(id), seal_.Sealed(Prefix + id + Suffix, object));
 }
 
 QString BatchHistory::Open(int bass, int treble, const QString& bitrate, const QString& undoes)
@@ -80,7 +67,7 @@ QString BatchHistory::Open(int bass, int treble, const QString& bitrate, const Q
     }
     do {
         id_ = NewId();
-        error = AppendDurably(PathOf(id_), seal_.Sealed(Prefix + id_ + Suffix, header), O_CREAT | O_EXCL);
+        error = AppendLineDurably(PathOf(id_), seal_.Sealed(Prefix + id_ + Suffix, header), O_CREAT | O_EXCL);
     } while (error == qt_error_string(EEXIST));
     if (error.isEmpty())
         error = SyncFolderToDisk(folder_);

@@ -67,20 +67,6 @@ qint64 Now()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-// Appends `line` to the file at `path` and writes it through to the disk.
-QString AppendDurably(const QString& path, const QByteArray& line, int extraFlags = 0)
-{
-    const int descriptor =
-        open(EncodeNativeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | extraFlags, 0600);
-    if (descriptor < 0)
-        return qt_error_string(errno);
-    // One write: a program killed meanwhile leaves the whole line or none of it.
-    const bool written = write(descriptor, line.constData(), size_t(line.size())) == line.size()
-                         && fsync(descriptor) == 0;
-    const int error = errno;
-    close(descriptor);
-    return written ? QString() : qt_error_string(error);
-}
 }  // namespace
 
 QString BatchJournal::DefaultFolder()
@@ -111,7 +97,7 @@ QString BatchJournal::Open()
     if (!error.isEmpty())
         return error;
     startedMs_ = Now();
-    error = AppendDurably(folder_ + u'/' + ownName_, seal_.Sealed(ownName_, {{StartedKey, startedMs_}}),
+    error = AppendLineDurably(folder_ + u'/' + ownName_, seal_.Sealed(ownName_, {{StartedKey, startedMs_}}),
                           O_CREAT | O_EXCL);
     if (error.isEmpty())
         error = SyncFolderToDisk(folder_);
@@ -160,7 +146,7 @@ QString BatchJournal::Record(const QString& path, const QByteArray& input, const
                             {QStringLiteral("bass"), choices.bass},
                             {QStringLiteral("treble"), choices.treble},
                             {QStringLiteral("bitrate"), choices.bitrate}};
-    return AppendDurably(folder_ + u'/' + ownName_, seal_.Sealed(ownName_, entry));
+    return AppendLineDurably(folder_ + u'/' + ownName_, seal_.Sealed(ownName_, entry));
 }
 
 BatchJournal::~BatchJournal()
@@ -179,7 +165,7 @@ void BatchJournal::Close(const QSet<QString>& paths)
     if (!opened_)
         return;
     SetRunningHere(ownName_, false);
-    AppendDurably(folder_ + u'/' + ownName_, seal_.Sealed(ownName_, {{ClosedKey, Now()}}));
+    AppendLineDurably(folder_ + u'/' + ownName_, seal_.Sealed(ownName_, {{ClosedKey, Now()}}));
     Refresh();
     for (auto source = sources_.cbegin(); source != sources_.cend(); ++source) {
         if (WasInterrupted(source.key(), *source) && std::all_of(source->entries.cbegin(), source->entries.cend(),

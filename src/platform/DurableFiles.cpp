@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/DurableFiles.h"
 
+#include "platform/NativeNames.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -103,4 +105,17 @@ std::optional<qint64> FileSizeLimit()
     if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return std::nullopt;
     return qint64(limit.rlim_cur);
+}
+
+QString AppendLineDurably(const QString& path, const QByteArray& line, int extraFlags)
+{
+    const int descriptor =
+        open(EncodeNativeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | extraFlags, 0600);
+    if (descriptor < 0)
+        return qt_error_string(errno);
+    const bool written = write(descriptor, line.constData(), size_t(line.size())) == line.size()
+                         && fsync(descriptor) == 0;
+    const int error = errno;
+    close(descriptor);
+    return written ? QString() : qt_error_string(error);
 }

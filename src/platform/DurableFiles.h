@@ -12,6 +12,11 @@
 // Writes the file's data through to the disk.
 QString SyncFileToDisk(const QString& path);
 
+// Appends `line` to the file at `path` (opened with `extraFlags` besides; made with mode 0600
+// when they create it) in one write, and writes it through to the disk: a program killed
+// meanwhile leaves the whole line or none of it. The system's reason on failure, else empty.
+QString AppendLineDurably(const QString& path, const QByteArray& line, int extraFlags = 0);
+
 // Writes the folder's entries (a rename into it) through to the disk.
 QString SyncFolderToDisk(const QString& folder);
 
