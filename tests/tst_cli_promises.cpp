@@ -5,11 +5,11 @@
 // what a folder scan left out, and speaks on its command line as GNU tools do.
 #include "AudioCompare.h"
 #include "CliProcess.h"
+#include "ResultChecks.h"
 #include "RunningProcesses.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -24,18 +24,6 @@
 #include <csignal>
 
 namespace {
-// Every file below `folder` with its contents, by path relative to it, hidden ones included.
-QMap<QString, QByteArray> Tree(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(QDir(folder).relativeFilePath(path), Contents(path));
-    }
-    return files;
-}
-
 QStringList Tone(const QString& seconds, const QString& frequency)
 {
     return {seconds, QStringLiteral("sine"), frequency};
