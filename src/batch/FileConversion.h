@@ -71,6 +71,9 @@ public:
     const std::optional<FileOutcome>& Outcome() const { return outcome_; }
 
 signals:
+    // No tool runs for the file any more: what is left is saving its result, which needs no
+    // processor, so the batch may start its next file meanwhile.
+    void ToolsEnded();
     void Finished();
 
 private:
