@@ -30,7 +30,7 @@ public:
         connect(&job, &BatchJob::fileFinished, this, [this](int index, const QString& path, const FileOutcome& outcome) {
             static const QStringList kinds{"converted", "converted with problems", "failed", "skipped"};
             lines.append(QStringLiteral("file finished %1 %2 %3").arg(index).arg(FileNameOfPath(path), kinds.at(int(outcome.kind))));
-            outcomes.append(outcome);
+            outcomes.insert(index, outcome);
         });
         connect(&job, &BatchJob::progress, this, [this](int done, int total) {
             lines.append(QStringLiteral("progress %1/%2").arg(done).arg(total));
@@ -42,9 +42,43 @@ public:
     }
 
     QStringList lines;
-    QList<FileOutcome> outcomes;
+    QMap<int, FileOutcome> outcomes;  // by list entry
     QList<BatchResult> results;
 };
+
+// Why `lines` are not the work of `files` (each file's own lines, the files in list order), or
+// empty: the batch starts first and finishes last, each file's lines come in their order, the
+// files start in list order, and the count after each file's end goes up one by one. A file
+// may start while the one before it is still being saved, so their lines may interleave.
+QString WrongOrder(const QStringList& lines, const QList<QStringList>& files)
+{
+    if (lines.value(0) != QStringLiteral("started") || lines.value(lines.size() - 1) != QStringLiteral("finished"))
+        return QStringLiteral("not started first and finished last");
+    qsizetype expected = 2 + files.size();
+    qsizetype lastStart = -1;
+    for (const QStringList& file : files) {
+        expected += file.size();
+        qsizetype at = -1;
+        for (const QString& line : file) {
+            const qsizetype found = lines.indexOf(line, at + 1);
+            if (found < 0)
+                return QStringLiteral("'%1' missing or out of its file's order").arg(line);
+            at = found;
+        }
+        const qsizetype start = lines.indexOf(file.first());
+        if (start < lastStart)
+            return QStringLiteral("'%1' before the file listed above it").arg(file.first());
+        lastStart = start;
+    }
+    int count = 0;
+    for (const QString& line : lines)
+        if (line.startsWith(QStringLiteral("progress ")) &&
+            line != QStringLiteral("progress %1/%2").arg(++count).arg(files.size()))
+            return QStringLiteral("'%1' out of count").arg(line);
+    if (lines.size() != expected || count != files.size())
+        return QStringLiteral("other lines than those of the files");
+    return {};
+}
 }  // namespace
 
 class BatchJobTest : public QObject {
@@ -84,13 +118,12 @@ void BatchJobTest::signalsComeInTheOrderOfTheWork()
     SignalLog log(job);
     RunToEnd(job, dialogs);
 
-    QCOMPARE(log.lines, (QStringList{"started",
-                                     "file started 1 a.mp3", "file finished 1 a.mp3 converted", "progress 1/3",
-                                     "file started 2 notes.mp3", "file finished 2 notes.mp3 failed", "progress 2/3",
-                                     "file started 3 a.mp3", "file finished 3 a.mp3 skipped", "progress 3/3",
-                                     "finished"}));
-    QCOMPARE(log.outcomes.at(2).reason, QStringLiteral("the same file as %1, which is listed before it").arg(controls.files.first()));
-    QVERIFY(!log.outcomes.at(1).reason.isEmpty());
+    const QString order = WrongOrder(log.lines, {{"file started 1 a.mp3", "file finished 1 a.mp3 converted"},
+                                                 {"file started 2 notes.mp3", "file finished 2 notes.mp3 failed"},
+                                                 {"file started 3 a.mp3", "file finished 3 a.mp3 skipped"}});
+    QVERIFY2(order.isEmpty(), qPrintable(order + QStringLiteral(": ") + log.lines.join(QStringLiteral(", "))));
+    QCOMPARE(log.outcomes.value(3).reason, QStringLiteral("the same file as %1, which is listed before it").arg(controls.files.first()));
+    QVERIFY(!log.outcomes.value(2).reason.isEmpty());
     const BatchResult& result = log.results.constFirst();
     QVERIFY(result.refusal.isEmpty());
     QVERIFY(result.converted && result.closingMessage && !result.stopped);
@@ -173,8 +206,9 @@ void BatchJobTest::stopEndsTheRunningFileAndTellsWhatWasDone()
     poll.start(20);
     RunToEnd(job, dialogs);
 
-    QCOMPARE(log.lines, (QStringList{"started", "file started 1 a.mp3", "file finished 1 a.mp3 converted", "progress 1/3",
-                                     "file started 2 b.mp3", "progress 2/3", "finished"}));
+    // The second file starts as soon as the first one's tools are done, while its result is saved.
+    QCOMPARE(log.lines, (QStringList{"started", "file started 1 a.mp3", "file started 2 b.mp3",
+                                     "file finished 1 a.mp3 converted", "progress 1/3", "progress 2/3", "finished"}));
     const BatchResult& result = log.results.constFirst();
     QVERIFY(result.stopped && result.closingMessage);
     QCOMPARE(dialogs.MessageTexts(), QStringList{QStringLiteral("Converting was stopped. 1 of 3 files were converted.")});

@@ -346,7 +346,15 @@ void CliTest::badFileFailsWithItsReason()
     const CliResult result = RunCli(arguments, environment.Root());
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.out, QStringLiteral("Converted: 1 of 2, failed: 1, with problems: 0\n") + failedLine);
-    QCOMPARE(result.err, QStringLiteral("[1/2] a.mp3\n[2/2] notes.txt: failed: ") + reason + u'\n');
+    // The two may end in either order: the good file's result is saved while the bad one is tried.
+    const QStringList lines = result.err.split(u'\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines.at(0).startsWith(QStringLiteral("[1/2] ")) && lines.at(1).startsWith(QStringLiteral("[2/2] ")),
+             qPrintable(result.err));
+    QStringList ended{lines.at(0).mid(6), lines.at(1).mid(6)};
+    ended.sort();
+    QCOMPARE(ended, (QStringList{QStringLiteral("a.mp3"), QStringLiteral("notes.txt: failed: ") + reason}));
+    QCOMPARE(lines.at(2), QString());
     QCOMPARE(Tree(environment.Path(QStringLiteral("out"))).keys(), QStringList{QStringLiteral("a.mp3")});
 
     const CliResult quiet = RunCli(arguments + QStringList{QStringLiteral("--quiet")}, environment.Root());

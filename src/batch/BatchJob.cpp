@@ -146,11 +146,19 @@ void BatchJob::StartMoreFiles()
 {
     const FileConversion::Batch batch{request_,       procedure_,     *planner_, temporaryNames_,
                                       tidiedFolders_, *journal_,      *tools_,   history_ ? &*history_ : nullptr};
-    while (state_ == BatchState::Running && int(files_.size()) < request_.jobs
-           && nextIndex_ <= request_.FileCount()) {
+    // A file whose result is being saved leaves its place to the next one, so that the disk's
+    // syncs overlap the tools' work; no more results wait than there are places.
+    const auto hasPlace = [this] {
+        return int(files_.size() - saving_.size()) < request_.jobs && int(saving_.size()) <= request_.jobs;
+    };
+    while (state_ == BatchState::Running && hasPlace() && nextIndex_ <= request_.FileCount()) {
         const int index = nextIndex_++;
         files_.push_back(std::make_unique<FileConversion>(batch, index));
         FileConversion* file = files_.back().get();
+        connect(file, &FileConversion::ToolsEnded, this, [this, file] {
+            saving_.insert(file);
+            StartMoreFiles();
+        });
         // Queued: the file is let go once its signal has been delivered.
         connect(file, &FileConversion::Finished, this, [this, file] { FileEnded(file); }, Qt::QueuedConnection);
         file->Start();
@@ -168,6 +176,7 @@ void BatchJob::FileEnded(FileConversion* file)
         return;
     const std::unique_ptr<FileConversion> ended = std::move(*owned);
     files_.erase(owned);
+    saving_.remove(file);
     metFiles_.insert(ended->SourcePath());
     if (const std::optional<FileOutcome>& outcome = ended->Outcome()) {
         // An entry that could not be read has no file to tell of; its step failure said why.

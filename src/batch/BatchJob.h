@@ -125,6 +125,7 @@ private:
     int cycles_ = 0;
     QTimer ticker_;
     std::vector<std::unique_ptr<FileConversion>> files_;
+    QSet<const FileConversion*> saving_;  // files whose tools have ended, their results being saved
 };
 
 // Why a batch of `request` may not start, in the words the user is shown; empty when it may.
