@@ -1,36 +1,61 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/BatchOutcome.h"
 
-#include <QSet>
-
 #include <algorithm>
 
 void BatchOutcome::Add(int listIndex, const QString& inputPath, const FileOutcome& outcome)
 {
-    if (outcome.kind == FileOutcome::Kind::Skipped) {
-        skipped_.append({listIndex, inputPath, outcome.reason});
-        return;
-    }
-    for (const QString& problem : outcome.problems)
-        warnings_.append({listIndex, inputPath, problem});
-    if (outcome.kind == FileOutcome::Kind::Failed)
-        failures_.append({listIndex, inputPath, outcome.reason});
-    else
-        converted_.insert(listIndex);
+    files_.append({listIndex, inputPath, outcome});
 }
 
-QList<BatchOutcome::Entry> BatchOutcome::InListOrder(QList<Entry> entries)
+QList<BatchOutcome::File> BatchOutcome::Files() const
 {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& first, const Entry& second) { return first.listIndex < second.listIndex; });
+    QList<File> files = files_;
+    std::stable_sort(files.begin(), files.end(),
+                     [](const File& first, const File& second) { return first.listIndex < second.listIndex; });
+    return files;
+}
+
+QList<BatchOutcome::Entry> BatchOutcome::Failures() const
+{
+    return ReasonsOf(FileOutcome::Kind::Failed);
+}
+
+QList<BatchOutcome::Entry> BatchOutcome::Warnings() const
+{
+    QList<Entry> warnings;
+    for (const File& file : Files())
+        for (const QString& problem : file.outcome.problems)
+            warnings.append({file.listIndex, file.inputPath, problem});
+    return warnings;
+}
+
+QList<BatchOutcome::Entry> BatchOutcome::Skipped() const
+{
+    return ReasonsOf(FileOutcome::Kind::Skipped);
+}
+
+int BatchOutcome::ConvertedCount() const
+{
+    return Count(FileOutcome::Kind::Converted) + Count(FileOutcome::Kind::ConvertedWithProblems);
+}
+
+int BatchOutcome::WithProblemCount() const
+{
+    return int(std::count_if(files_.cbegin(), files_.cend(),
+                             [](const File& file) { return !file.outcome.problems.isEmpty(); }));
+}
+
+int BatchOutcome::Count(FileOutcome::Kind kind) const
+{
+    return int(std::count_if(files_.cbegin(), files_.cend(), [kind](const File& file) { return file.outcome.kind == kind; }));
+}
+
+QList<BatchOutcome::Entry> BatchOutcome::ReasonsOf(FileOutcome::Kind kind) const
+{
+    QList<Entry> entries;
+    for (const File& file : Files())
+        if (file.outcome.kind == kind)
+            entries.append({file.listIndex, file.inputPath, file.outcome.reason});
     return entries;
 }
-
-int BatchOutcome::FilesIn(const QList<Entry>& entries)
-{
-    QSet<int> files;
-    for (const Entry& entry : entries)
-        files.insert(entry.listIndex);
-    return int(files.size());
-}
-

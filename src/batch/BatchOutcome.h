@@ -4,14 +4,18 @@
 #include "batch/FileOutcome.h"
 
 #include <QList>
-#include <QSet>
 #include <QString>
 
-// The one tally of a batch: which files converted, which failed, which converted with a
-// problem and which were left as they are on purpose, each with its reason. Files are added
+// The one tally of a batch: what became of every file, each with its reasons. Files are added
 // in the order they finish; a front end reads them in the order of the list.
 class BatchOutcome {
 public:
+    // What became of one file.
+    struct File {
+        int listIndex;
+        QString inputPath;
+        FileOutcome outcome;
+    };
     // One file of a kind, and why.
     struct Entry {
         int listIndex;
@@ -19,26 +23,26 @@ public:
         QString reason;
     };
 
-    // What became of list entry `listIndex`, whose text is `inputPath`.
+    // What became of list entry `listIndex`, whose text is `inputPath`. A front end that leaves
+    // files out before the batch adds them as entry 0: they come before the list's own.
     void Add(int listIndex, const QString& inputPath, const FileOutcome& outcome);
 
-    int ConvertedCount() const { return int(converted_.size()); }
+    // Every file, in list order.
+    QList<File> Files() const;
     // The files that were not converted; no result of them stands under their output names.
-    QList<Entry> Failures() const { return InListOrder(failures_); }
+    QList<Entry> Failures() const;
     // The problems around converted files, one entry each; a file may have several.
-    QList<Entry> Warnings() const { return InListOrder(warnings_); }
+    QList<Entry> Warnings() const;
     // The files left as they are because they were converted already.
-    QList<Entry> Skipped() const { return InListOrder(skipped_); }
-    int FailedCount() const { return int(failures_.size()); }
-    int WithProblemCount() const { return FilesIn(warnings_); }
-    int SkippedCount() const { return FilesIn(skipped_); }
+    QList<Entry> Skipped() const;
+    int ConvertedCount() const;
+    int FailedCount() const { return Count(FileOutcome::Kind::Failed); }
+    int WithProblemCount() const;
+    int SkippedCount() const { return Count(FileOutcome::Kind::Skipped); }
 
 private:
-    static QList<Entry> InListOrder(QList<Entry> entries);
-    static int FilesIn(const QList<Entry>& entries);
+    int Count(FileOutcome::Kind kind) const;
+    QList<Entry> ReasonsOf(FileOutcome::Kind kind) const;
 
-    QSet<int> converted_;
-    QList<Entry> failures_;
-    QList<Entry> warnings_;
-    QList<Entry> skipped_;
+    QList<File> files_;
 };

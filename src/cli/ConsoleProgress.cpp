@@ -8,13 +8,29 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <algorithm>
 
 namespace {
 const QString ClearToLineEnd = QStringLiteral("\x1b[K");
 const QString FailedKind = QStringLiteral("Failed");
 const QString ProblemKind = QStringLiteral("Problem");
 const QString SkippedKind = QStringLiteral("Skipped");
+}  // namespace
+
+namespace {
+QString JsonOutcomeName(const FileOutcome& outcome)
+{
+    switch (outcome.kind) {
+    case FileOutcome::Kind::Skipped:
+        return QStringLiteral("skipped");
+    case FileOutcome::Kind::Failed:
+        return QStringLiteral("failed");
+    case FileOutcome::Kind::ConvertedWithProblems:
+        return QStringLiteral("converted with a problem");
+    case FileOutcome::Kind::Converted:
+        break;
+    }
+    return QStringLiteral("converted");
+}
 }  // namespace
 
 QString OutcomeLine(const QString& kind, const QString& inputPath, const QString& reason)
@@ -29,7 +45,9 @@ QString HiddenFilesNote(int count)
 
 void ConsoleProgress::Skip(const QString& inputPath, const QString& reason, const QString& resultPath)
 {
-    entries_.append({inputPath, {}, {}, reason, resultPath});
+    FileOutcome skipped = FileOutcome::Skip(reason);
+    skipped.resultPath = resultPath;
+    outcome_.Add(0, inputPath, skipped);
     ++skippedBeforeBatch_;
 }
 
@@ -46,24 +64,23 @@ void ConsoleProgress::End()
         Print(u'\r' + ClearToLineEnd);
 }
 
-void ConsoleProgress::FileFinished(const QString& inputPath, const FileOutcome& outcome)
+void ConsoleProgress::FileFinished(int listIndex, const QString& inputPath, const FileOutcome& outcome)
 {
-    if (outcome.kind == FileOutcome::Kind::Skipped) {
-        entries_.append({inputPath, {}, {}, outcome.reason, {}});
-        ShowFinished(inputPath, QStringLiteral("skipped: ") + outcome.reason);
-        return;
-    }
-    const QString failure = outcome.kind == FileOutcome::Kind::Failed ? outcome.reason : QString();
+    outcome_.Add(listIndex, inputPath, outcome);
     const QString problem = outcome.problems.join(QStringLiteral("; "));
-    entries_.append({inputPath, failure, problem, {}, outcome.resultPath});
-    if (!failure.isEmpty())
-        ShowFinished(inputPath, QStringLiteral("failed: ") + failure);
-    else if (!problem.isEmpty())
-        ShowFinished(inputPath, QStringLiteral("converted with a problem: ") + problem);
-    else
-        ShowFinished(inputPath, {});
-    if (style_ == Style::Quiet && !failure.isEmpty())
-        Print(OutcomeLine(FailedKind, inputPath, failure));
+    switch (outcome.kind) {
+    case FileOutcome::Kind::Skipped:
+        return ShowFinished(inputPath, QStringLiteral("skipped: ") + outcome.reason);
+    case FileOutcome::Kind::Failed:
+        ShowFinished(inputPath, QStringLiteral("failed: ") + outcome.reason);
+        if (style_ == Style::Quiet)
+            Print(OutcomeLine(FailedKind, inputPath, outcome.reason));
+        return;
+    case FileOutcome::Kind::Converted:
+    case FileOutcome::Kind::ConvertedWithProblems:
+        return ShowFinished(inputPath, problem.isEmpty() ? QString()
+                                                         : QStringLiteral("converted with a problem: ") + problem);
+    }
 }
 
 void ConsoleProgress::ShowFinished(const QString& inputPath, const QString& outcome)
@@ -84,57 +101,54 @@ void ConsoleProgress::ShowFinished(const QString& inputPath, const QString& outc
 
 QString ConsoleProgress::Summary() const
 {
-    const int skipped = Count(&Entry::skipped);
+    const int skipped = outcome_.SkippedCount();
     QString text = QStringLiteral("Converted: %1 of %2, failed: %3, with problems: %4")
-                       .arg(int(entries_.size()) - Count(&Entry::failure) - skipped)
+                       .arg(outcome_.ConvertedCount())
                        .arg(fileCount_ + skippedBeforeBatch_)
-                       .arg(Count(&Entry::failure))
-                       .arg(Count(&Entry::problem));
+                       .arg(outcome_.FailedCount())
+                       .arg(outcome_.WithProblemCount());
     if (skipped > 0)
         text += QStringLiteral(", not converted again: %1").arg(skipped);
     text += u'\n';
     if (hiddenFiles_ > 0)
         text += HiddenFilesNote(hiddenFiles_) + u'\n';
-    for (const auto& [reason, kind] : {std::pair{&Entry::failure, FailedKind}, std::pair{&Entry::problem, ProblemKind},
-                                       std::pair{&Entry::skipped, SkippedKind}})
-        for (const Entry& entry : entries_)
-            if (!(entry.*reason).isEmpty())
-                text += OutcomeLine(kind, entry.inputPath, entry.*reason);
+    const QList<BatchOutcome::File> files = outcome_.Files();
+    for (const BatchOutcome::Entry& failure : outcome_.Failures())
+        text += OutcomeLine(FailedKind, failure.inputPath, failure.reason);
+    for (const BatchOutcome::File& file : files)
+        if (!file.outcome.problems.isEmpty())
+            text += OutcomeLine(ProblemKind, file.inputPath, file.outcome.problems.join(QStringLiteral("; ")));
+    for (const BatchOutcome::Entry& skip : outcome_.Skipped())
+        text += OutcomeLine(SkippedKind, skip.inputPath, skip.reason);
     return text;
 }
 
 QByteArray ConsoleProgress::JsonSummary() const
 {
     QJsonArray files;
-    for (const Entry& entry : entries_) {
-        const QString outcome = !entry.skipped.isEmpty()   ? QStringLiteral("skipped")
-                                : !entry.failure.isEmpty() ? QStringLiteral("failed")
-                                : !entry.problem.isEmpty() ? QStringLiteral("converted with a problem")
-                                                           : QStringLiteral("converted");
+    for (const BatchOutcome::File& file : outcome_.Files()) {
+        const FileOutcome& outcome = file.outcome;
         QJsonArray reasons;
-        for (const QString& reason : {entry.failure, entry.problem, entry.skipped})
-            if (!reason.isEmpty())
-                reasons.append(reason);
-        files.append(QJsonObject{{QStringLiteral("path"), entry.inputPath},
-                                 {QStringLiteral("result"), entry.resultPath.isEmpty() ? QJsonValue(QJsonValue::Null)
-                                                                                       : QJsonValue(entry.resultPath)},
-                                 {QStringLiteral("outcome"), outcome},
+        if (outcome.kind == FileOutcome::Kind::Failed)
+            reasons.append(outcome.reason);
+        if (!outcome.problems.isEmpty())
+            reasons.append(outcome.problems.join(QStringLiteral("; ")));
+        if (outcome.kind == FileOutcome::Kind::Skipped)
+            reasons.append(outcome.reason);
+        files.append(QJsonObject{{QStringLiteral("path"), file.inputPath},
+                                 {QStringLiteral("result"), outcome.resultPath.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                                                                         : QJsonValue(outcome.resultPath)},
+                                 {QStringLiteral("outcome"), JsonOutcomeName(outcome)},
                                  {QStringLiteral("reasons"), reasons}});
     }
-    const int skipped = Count(&Entry::skipped);
     const QJsonObject summary{{QStringLiteral("total"), fileCount_ + skippedBeforeBatch_},
-                              {QStringLiteral("converted"), int(entries_.size()) - Count(&Entry::failure) - skipped},
-                              {QStringLiteral("failed"), Count(&Entry::failure)},
-                              {QStringLiteral("problems"), Count(&Entry::problem)},
-                              {QStringLiteral("skipped"), skipped},
+                              {QStringLiteral("converted"), outcome_.ConvertedCount()},
+                              {QStringLiteral("failed"), outcome_.FailedCount()},
+                              {QStringLiteral("problems"), outcome_.WithProblemCount()},
+                              {QStringLiteral("skipped"), outcome_.SkippedCount()},
                               {QStringLiteral("hidden"), hiddenFiles_},
                               {QStringLiteral("files"), files}};
     return QJsonDocument(summary).toJson(QJsonDocument::Compact) + '\n';
-}
-
-int ConsoleProgress::Count(QString Entry::*reason) const
-{
-    return int(std::count_if(entries_.cbegin(), entries_.cend(), [reason](const Entry& entry) { return !(entry.*reason).isEmpty(); }));
 }
 
 QString ConsoleProgress::Counter() const

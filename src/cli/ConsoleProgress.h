@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "batch/BatchOutcome.h"
 #include "batch/FileOutcome.h"
 
 #include <QElapsedTimer>
@@ -11,7 +12,7 @@
 
 // The batch's progress on a console: on a terminal one line that counts the finished files,
 // gives the share done and the time left, and names the latest, else one line per finished file, or, when quiet, only the files that
-// failed. Records what became of every file for the closing summary, the files left out
+// failed. Tallies what became of every file for the closing summary, the files left out
 // before the batch included.
 class ConsoleProgress {
 public:
@@ -33,27 +34,18 @@ public:
     // Clears the terminal's line.
     void End();
     int FinishedCount() const { return finished_; }
-    int FailedCount() const { return Count(&Entry::failure); }
+    // What became of the files, those left out before the batch first.
+    const BatchOutcome& Outcome() const { return outcome_; }
     // What became of the files: counts, then every failed file, every file with a problem and
     // every skipped file, each with its reason.
     QString Summary() const;
     // The same as one JSON object: the counts, and every file with its outcome and reasons.
     QByteArray JsonSummary() const;
 
-    // The batch is done with `inputPath`.
-    void FileFinished(const QString& inputPath, const FileOutcome& outcome);
+    // The batch is done with list entry `listIndex`, whose text is `inputPath`.
+    void FileFinished(int listIndex, const QString& inputPath, const FileOutcome& outcome);
 
 private:
-    // What became of one file; the texts that are not empty say why.
-    struct Entry {
-        QString inputPath;
-        QString failure;
-        QString problem;
-        QString skipped;
-        QString resultPath;  // where its result stands, if it has one
-    };
-
-    int Count(QString Entry::*reason) const;
     QString Counter() const;
     QString TimeLeft() const;
     void ShowFinished(const QString& inputPath, const QString& outcome);
@@ -66,7 +58,7 @@ private:
     int skippedBeforeBatch_ = 0;
     int hiddenFiles_ = 0;
     QElapsedTimer clock_;
-    QList<Entry> entries_;  // those skipped before the batch first, then the batch's as they finished
+    BatchOutcome outcome_;
 };
 
 // "skipped 3 hidden files; --all to include them"

@@ -158,7 +158,7 @@ int PrintCommandLines(const ConversionRequest& request, const StagedTools& tools
 }
 
 int Convert(const ConversionRequest& request, ConsoleProgress& progress, ConsoleDialogs& dialogs,
-            InterruptSignal& interrupt, const CliChoices& choices, QHash<int, FileOutcome>* outcomes)
+            InterruptSignal& interrupt, const CliChoices& choices)
 {
     if (interrupt.Caught())
         return Interrupted(interrupt, 0, request.FileCount());
@@ -169,11 +169,9 @@ int Convert(const ConversionRequest& request, ConsoleProgress& progress, Console
     QObject::connect(&job, &BatchJob::stepFailed, ApplicationErrorBoxes(dialogs, ErrorLocation::PushButton2_Click));
     BatchResult result;
     QObject::connect(&interrupt, &InterruptSignal::Interrupted, &job, [&job] { job.stop(); });
-    QObject::connect(&job, &BatchJob::fileFinished,
-                     [&progress, outcomes](int index, const QString& inputPath, const FileOutcome& outcome) {
-                         progress.FileFinished(inputPath, outcome);
-                         outcomes->insert(index, outcome);
-                     });
+    QObject::connect(&job, &BatchJob::fileFinished, [&progress](int index, const QString& inputPath, const FileOutcome& outcome) {
+        progress.FileFinished(index, inputPath, outcome);
+    });
     QObject::connect(&job, &BatchJob::finished, [&](const BatchResult& ended) {
         result = ended;
         loop.quit();
@@ -191,7 +189,7 @@ int Convert(const ConversionRequest& request, ConsoleProgress& progress, Console
         return ExitUsage;
     }
     PrintSummary(progress, choices);
-    const bool allConverted = progress.FailedCount() == 0 && progress.FinishedCount() == request.FileCount();
+    const bool allConverted = progress.Outcome().FailedCount() == 0 && progress.FinishedCount() == request.FileCount();
     return allConverted ? ExitConverted : ExitFailed;
 }
 
@@ -313,15 +311,17 @@ int Run(int argc, char* argv[])
         if (!obstacles.isEmpty())
             return ExitUsage;
     }
-    QHash<int, FileOutcome> outcomes;
-    const int status = Convert(request, progress, dialogs, interrupt, choices, &outcomes);
+    const int status = Convert(request, progress, dialogs, interrupt, choices);
     if (!choices.inPlace) {
-        for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it) {
-            if (it->resultPath.isEmpty() || it->kind == FileOutcome::Kind::Failed || it->kind == FileOutcome::Kind::Skipped)
+        for (const BatchOutcome::File& file : progress.Outcome().Files()) {
+            const FileOutcome& outcome = file.outcome;
+            if (file.listIndex == 0 || outcome.resultPath.isEmpty() || outcome.kind == FileOutcome::Kind::Failed
+                || outcome.kind == FileOutcome::Kind::Skipped)
                 continue;
-            const QByteArray content = contents.at(it.key() - 1);
-            record.Add(content.isEmpty() ? ContentHashOf(request.files.at(it.key() - 1)).value_or(QByteArray()) : content,
-                       conversionChoices, it->resultPath);
+            const QByteArray content = contents.at(file.listIndex - 1);
+            record.Add(content.isEmpty() ? ContentHashOf(request.files.at(file.listIndex - 1)).value_or(QByteArray())
+                                         : content,
+                       conversionChoices, outcome.resultPath);
         }
         if (const QString error = record.Save(); !error.isEmpty())
             Complain(QStringLiteral("the record of results in %1 could not be written: %2; a run again will not know "
