@@ -7,6 +7,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <memory>
+#include <utility>
 #include <seccomp.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -54,6 +55,30 @@ QByteArray Compiled(scmp_filter_ctx context, int& error)
     return program;
 }
 
+// The filter as the kernel takes it; empty, with the error number in `error`, when it cannot be made.
+QByteArray CompiledFilter(int& error)
+{
+    const std::unique_ptr<void, ContextRelease> context(seccomp_init(SCMP_ACT_ALLOW));
+    if (!context) {
+        error = ENOMEM;
+        return {};
+    }
+    const uint32_t refuse = SCMP_ACT_ERRNO(EPERM);
+    int failed = 0;
+    for (const int call : Refused) {
+        if (!failed)
+            failed = seccomp_rule_add(context.get(), refuse, call, 0);
+    }
+    // A pair of connected sockets reaches nobody; other families would.
+    if (!failed)
+        failed = seccomp_rule_add(context.get(), refuse, SCMP_SYS(socketpair), 1, SCMP_A0(SCMP_CMP_NE, AF_UNIX));
+    if (failed) {
+        error = -failed;
+        return {};
+    }
+    return Compiled(context.get(), error);
+}
+
 bool Simulated()
 {
     return qEnvironmentVariableIntValue(NoSeccompVariable) == 1;
@@ -70,25 +95,14 @@ SystemCallFilter::SystemCallFilter()
 {
     if (!SeccompAvailable())
         return;
-    const std::unique_ptr<void, ContextRelease> context(seccomp_init(SCMP_ACT_ALLOW));
-    if (!context) {
-        error_ = ENOMEM;
-        return;
-    }
-    const uint32_t refuse = SCMP_ACT_ERRNO(EPERM);
-    int failed = 0;
-    for (const int call : Refused) {
-        if (!failed)
-            failed = seccomp_rule_add(context.get(), refuse, call, 0);
-    }
-    // A pair of connected sockets reaches nobody; other families would.
-    if (!failed)
-        failed = seccomp_rule_add(context.get(), refuse, SCMP_SYS(socketpair), 1, SCMP_A0(SCMP_CMP_NE, AF_UNIX));
-    if (failed) {
-        error_ = -failed;
-        return;
-    }
-    program_ = Compiled(context.get(), error_);
+    // The filter is the same for every child: it is compiled once.
+    static const std::pair<QByteArray, int> compiled = [] {
+        int error = 0;
+        QByteArray program = CompiledFilter(error);
+        return std::pair{program, error};
+    }();
+    program_ = compiled.first;
+    error_ = compiled.second;
 }
 
 bool SystemCallFilter::ApplyInChild() const noexcept
