@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/BatchLock.h"
 #include "app/CaptionProgressBar.h"
 #include "app/Form1.h"
 #include "app/PointerFeedback.h"
+#include "app/StopQuestion.h"
 #include "app/UnfilledSlider.h"
 #include "app/WindowCommandLine.h"
 #include "app/WindowPalette.h"
@@ -77,6 +79,7 @@ Form1::Form1(Dialogs& dialogs, QString programFolder, QWidget* parent)
     ConnectFileListHandlers();
     ConnectConversionHandlers();
     SetUpKeyboard();
+    SetUpBatchLock();
 }
 
 void Form1::BuildLayout()

@@ -5,10 +5,19 @@ namespace {
 constexpr QPalette::ColorGroup Groups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
 // Grey that still reads on white (4.5:1), for the texts of greyed-out controls.
 const QColor DisabledText(0x76, 0x76, 0x76);
+
+// Light text on a dark window.
+bool IsDarkScheme(const QPalette& system)
+{
+    return system.color(QPalette::Active, QPalette::Window).lightness()
+           < system.color(QPalette::Active, QPalette::WindowText).lightness();
+}
 }  // namespace
 
 QPalette DesignPalette(const QPalette& system)
 {
+    if (IsDarkScheme(system))
+        return system;
     QPalette palette = system;
     for (const QPalette::ColorGroup group : Groups) {
         const QColor text = group == QPalette::Disabled ? DisabledText : QColor(Qt::black);
