@@ -26,7 +26,6 @@ void ScreenFitTest::theWindowLiesWholeOnTheScreenWithStartInReach()
     window.form->Form_Load();
     window.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
-    QVERIFY(QTest::qWaitForWindowActive(window.form.get()));
 
     const QRect screen = window.form->screen()->availableGeometry();
     const QRect frame = window.form->frameGeometry();

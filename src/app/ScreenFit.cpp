@@ -53,10 +53,12 @@ void ShiftUp(const QList<QWidget*>& widgets, int by)
         widget->move(widget->x(), widget->y() - by);
 }
 
-// Moves every child but the pinned ones onto a page that scrolls in the top `height` pixels.
+// Moves every shown child but the pinned ones onto a page that scrolls in the top `height`
+// pixels. What shows only now and then (a ring around the focus) stays over it all.
 void ScrollAllBut(QWidget& window, const QList<QWidget*>& pinned, int height)
 {
     const QList<QWidget*> chain = FocusChain(window);
+    QWidget* const focus = window.focusWidget();
     auto* area = new QScrollArea(&window);
     area->setObjectName(QStringLiteral("ScrollArea"));
     area->setFrameShape(QFrame::NoFrame);
@@ -66,7 +68,7 @@ void ScrollAllBut(QWidget& window, const QList<QWidget*>& pinned, int height)
     page->setAutoFillBackground(true);
     int pageHeight = 0;
     for (QWidget* child : ChildWidgets(window)) {
-        if (child == area || pinned.contains(child))
+        if (child == area || pinned.contains(child) || child->isHidden())
             continue;
         const QRect geometry = child->geometry();
         child->setParent(page);
@@ -81,6 +83,8 @@ void ScrollAllBut(QWidget& window, const QList<QWidget*>& pinned, int height)
     window.setFixedWidth(window.width() + scrollBar);
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+    if (focus)
+        focus->setFocus();
 }
 }  // namespace
 
