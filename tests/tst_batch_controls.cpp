@@ -3,16 +3,23 @@
 #include "FolderTree.h"
 #include "TestEnvironment.h"
 #include "TestWindow.h"
+#include "app/QtDialogs.h"
+#include "app/ReportBox.h"
 #include "filelist/FileListView.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace {
@@ -59,6 +66,7 @@ class BatchControlsTest : public QObject {
 
 private slots:
     void everyControlWorksOrSaysWhyNotDuringABatch();
+    void theStopBoxShowsTheFilesLeftInFull();
 };
 
 void BatchControlsTest::everyControlWorksOrSaysWhyNotDuringABatch()
@@ -137,6 +145,67 @@ void BatchControlsTest::everyControlWorksOrSaysWhyNotDuringABatch()
         QCOMPARE(WhatItSays(window.Find<QWidget>(name)), before.value(name));
     QVERIFY(undo->isEnabled());
     QCOMPARE(undo->toolTip(), undoTip);
+}
+
+void BatchControlsTest::theStopBoxShowsTheFilesLeftInFull()
+{
+    TestEnvironment environment;
+    const QString bin = environment.Path(QStringLiteral("bin"));
+    const QString started = environment.FencedToolFile(QStringLiteral("started"));
+    WriteFakeSox(bin, QStringLiteral(": > '%1'; exec sleep 30").arg(started));
+    const QString folder = environment.Path(QStringLiteral("Music/The Band/Live"));
+    QStringList files;
+    for (const char* name : {"First Song Of The Evening.mp3", "Second.mp3"}) {
+        files.append(folder + u'/' + QString::fromLatin1(name));
+        MakeMp3(files.last(), {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")});
+    }
+    const PathPrepend path(bin);
+    environment.Store(QStringLiteral("Gain"), QStringLiteral("6"));
+    environment.Store(QStringLiteral("Output Folder"), environment.Path(QStringLiteral("out/")));
+    QDir().mkpath(environment.Path(QStringLiteral("out")));
+    QtDialogs dialogs;
+    Form1 form(dialogs, QStringLiteral(BREVANTO_PROGRAM_DIR));
+    dialogs.SetOwner(&form);
+    form.Form_Load();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (const QString& file : files)
+        form.findChild<FileListView*>(QStringLiteral("ListView1"))->Append(file);
+
+    QString question;
+    QString details;
+    bool linesFit = false;
+    int boxes = 0;
+    // The stop box is answered Yes once looked at; the closing message after it, OK.
+    QTimer look;
+    connect(&look, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        ++boxes;
+        if (auto* box = qobject_cast<ReportBox*>(modal); box && question.isEmpty()) {
+            question = box->findChild<QLabel*>(QStringLiteral("text"))->text();
+            auto* area = box->findChild<QPlainTextEdit*>(QStringLiteral("details"));
+            details = area->toPlainText();
+            linesFit = area->isVisible() && area->horizontalScrollBar()->maximum() == 0;
+            box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Yes)->click();
+        } else {
+            QTest::keyClick(modal, Qt::Key_Return);
+        }
+    });
+    form.findChild<QPushButton*>(QStringLiteral("PushButton2"))->click();
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(started); }, 30000));
+    look.start(50);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([&] { return !form.IsConverting(); }, 30000));
+    look.stop();
+
+    QCOMPARE(question, QStringLiteral("Stop converting? Files already converted are kept."));
+    QCOMPARE(details, QStringLiteral("2 files are not converted yet:\nFirst Song Of The Evening.mp3 (in %1/)\n"
+                                     "Second.mp3 (in %1/)")
+                          .arg(folder));
+    QVERIFY(linesFit);
+    QCOMPARE(boxes, 2);
 }
 
 QTEST_MAIN(BatchControlsTest)
