@@ -184,22 +184,29 @@ void WindowColoursTest::everyTextIsReadable()
 void WindowColoursTest::everyPartTakesTheScheme_data()
 {
     QTest::addColumn<bool>("dark");
-    QTest::addColumn<QColor>("window");  // the background of the window and its frames
-    QTest::addColumn<QColor>("boxes");   // the background of the list and the text boxes
-    QTest::newRow("light: white as designed") << false << QColor(Qt::white) << QColor(Qt::white);
-    QTest::newRow("dark") << true << DarkPalette().color(QPalette::Window) << DarkPalette().color(QPalette::Base);
+    QTest::addColumn<bool>("whileOpen");  // the system turns dark while the window is open
+    QTest::addColumn<QColor>("window");   // the background of the window and its frames
+    QTest::addColumn<QColor>("boxes");    // the background of the list and the text boxes
+    const QColor darkWindow = DarkPalette().color(QPalette::Window);
+    const QColor darkBoxes = DarkPalette().color(QPalette::Base);
+    QTest::newRow("light: white as designed") << false << false << QColor(Qt::white) << QColor(Qt::white);
+    QTest::newRow("dark") << true << false << darkWindow << darkBoxes;
+    QTest::newRow("turned dark while open") << true << true << darkWindow << darkBoxes;
 }
 
 void WindowColoursTest::everyPartTakesTheScheme()
 {
     QFETCH(bool, dark);
+    QFETCH(bool, whileOpen);
     QFETCH(QColor, window);
     QFETCH(QColor, boxes);
     TestEnvironment environment;
-    if (dark)
+    if (dark && !whileOpen)
         QApplication::setPalette(DarkPalette());
     TestWindow testWindow;
     testWindow.Start();
+    if (whileOpen)
+        QApplication::setPalette(DarkPalette());
     const QImage shot = testWindow.form->grab().toImage();
     // A point inside a control, past its border, where no text lies.
     const auto inside = [&](const char* name, QPoint offset) {

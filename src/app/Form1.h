@@ -106,6 +106,9 @@ private:
 
     // Start-up steps.
     void ApplySkin();
+    // The window's colours worked out from the system's: as designed, or as the skin has them.
+    // They follow the system's when those change, to a dark scheme and back.
+    void ShowSystemColours();
     void LoadHandPointer();
     void FillBitrateBox();
     void LoadOutputOption(QRadioButton* option, bool selected);
@@ -138,6 +141,7 @@ private:
     QString lastBrowseFolder_;
     // Set while the user has been told that the store cannot be written.
     bool unsavedChoicesTold_ = false;
+    bool skinned_ = false;
     // Set while the list adds files.
     bool listBusy_ = false;
     // Set once the window has closed: work still running inside a handler then stops.

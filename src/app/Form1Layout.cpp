@@ -5,12 +5,11 @@
 #include "app/PointerFeedback.h"
 #include "app/StopQuestion.h"
 #include "app/UnfilledSlider.h"
-#include "app/WindowCommandLine.h"
 #include "app/WindowPalette.h"
+#include "app/WindowCommandLine.h"
 #include "filelist/FileListView.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -90,7 +89,8 @@ void Form1::BuildLayout()
     setFont(font);
     setFixedSize(536, 613);
     setAutoFillBackground(true);
-    setPalette(DesignPalette(QApplication::palette()));
+    ShowSystemColours();
+    WhenSystemColoursChange(this, [this] { ShowSystemColours(); });
 
     command1_ = MakeButton(this, "Command1", QStringLiteral("Command1"), Twips(-720, 2640, 615, 495));
     command1_->setFont(font);

@@ -3,6 +3,10 @@
 
 #include <QPalette>
 
+#include <functional>
+
+class QObject;
+
 // The window's colours, worked out from the system's, so that every text stays readable
 // whatever colours the system uses.
 
@@ -13,3 +17,7 @@ QPalette DesignPalette(const QPalette& system);
 
 // The skinned window: the system's button face, with the system's button text on it.
 QPalette SkinnedPalette(const QPalette& system);
+
+// Calls `changed` whenever the application's colours change (the system turned dark or light),
+// for as long as `owner` lives.
+void WhenSystemColoursChange(QObject* owner, std::function<void()> changed);

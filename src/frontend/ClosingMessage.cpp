@@ -2,8 +2,6 @@
 #include "frontend/ClosingMessage.h"
 #include "frontend/FileInFolder.h"
 
-#include "platform/PathUtils.h"
-
 #include <QRegularExpression>
 #include <QStringList>
 
