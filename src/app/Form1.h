@@ -89,7 +89,8 @@ private:
     void ConnectConversionHandlers();
     void SetUpKeyboard();
     void SetUpBatchLock();
-    // Esc during a batch: asks, and stops the batch with its closing message on Yes.
+    // Esc during a batch: asks, naming the files not converted yet, and stops the batch with its
+    // closing message on Yes.
     void AskToStopConverting();
 
     // What the window shows of a running batch.
@@ -141,6 +142,7 @@ private:
     QString lastBrowseFolder_;
     // Set while the user has been told that the store cannot be written.
     bool unsavedChoicesTold_ = false;
+    // Set once the skin is applied: the window then takes the system's button face.
     bool skinned_ = false;
     // Set while the list adds files.
     bool listBusy_ = false;
