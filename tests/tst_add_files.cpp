@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 #include "TestWindow.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -34,6 +35,7 @@ private slots:
     void chosenFilesAreAppended_data();
     void chosenFilesAreAppended();
     void theDialogIsAskedWithItsTitleAndFilter();
+    void theDialogOpensWhereFilesWereLastAdded();
     void tooManyNamesAddNothing_data();
     void tooManyNamesAddNothing();
 };
@@ -84,6 +86,31 @@ void AddFilesTest::theDialogIsAskedWithItsTitleAndFilter()
     QCOMPARE(window.dialogs.shown[0].kind, ScriptedDialogs::Kind::OpenFiles);
     QCOMPARE(window.dialogs.shown[0].title, QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
     QCOMPARE(window.dialogs.shown[0].extra, QStringLiteral("MP3 File (*.mp3)"));
+}
+
+void AddFilesTest::theDialogOpensWhereFilesWereLastAdded()
+{
+    TestEnvironment environment;
+    const QString music = environment.Path(QStringLiteral("My Music/rock"));
+    QDir().mkpath(music);
+    {
+        TestWindow window;
+        window.Start();
+        window.dialogs.openFilesAnswers = {{music + QStringLiteral("/a.mp3"), music + QStringLiteral("/b.mp3")}, {}};
+        window.form->ListCommands().PushButton1_Click();
+        // A cancelled dialog keeps the folder.
+        window.form->ListCommands().PushButton1_Click();
+        QCOMPARE(window.dialogs.shown.size(), 2);
+        QCOMPARE(window.dialogs.shown[0].start, QString());
+        QCOMPARE(window.dialogs.shown[1].start, music);
+    }
+    QCOMPARE(environment.Stored(QStringLiteral("Add Files Folder")), music);
+    QVERIFY2(Contents(environment.SettingsFile()).contains("\nAdd%20Files%20Folder=" + music.toUtf8() + '\n'),
+             Contents(environment.SettingsFile()).constData());
+    TestWindow restarted;
+    restarted.Start();
+    restarted.form->ListCommands().PushButton1_Click();
+    QCOMPARE(restarted.dialogs.shown.last().start, music);
 }
 
 void AddFilesTest::tooManyNamesAddNothing_data()

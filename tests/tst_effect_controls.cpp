@@ -80,6 +80,15 @@ void EffectControlsTest::keysAndProgramValuesOnTheSlider()
     QTest::keyClick(slider, Qt::Key_End);
     QCOMPARE(WithoutMnemonic(frame->title()), QStringLiteral("Bass Increase +40 dB"));
     QCOMPARE(environment.Stored(QStringLiteral("Gain")), QStringLiteral("40"));
+    // Page Up and Page Down move by 5 dB, and stop at the ends.
+    const QList<QPair<Qt::Key, int>> pages{
+        {Qt::Key_PageDown, 35}, {Qt::Key_PageDown, 30}, {Qt::Key_PageUp, 35}, {Qt::Key_PageUp, 40}, {Qt::Key_PageUp, 40}};
+    for (const auto& [key, value] : pages) {
+        QTest::keyClick(slider, key);
+        QCOMPARE(slider->value(), value);
+        QCOMPARE(WithoutMnemonic(frame->title()), QStringLiteral("Bass Increase +%1 dB").arg(value));
+        QCOMPARE(environment.Stored(QStringLiteral("Gain")), QString::number(value));
+    }
     // A value set by the program is stored, but only a movement refreshes the caption.
     slider->setValue(-6);
     QCOMPARE(environment.Stored(QStringLiteral("Gain")), QStringLiteral("-6"));
@@ -128,17 +137,25 @@ void EffectControlsTest::bitrateTextSelectsTheMatchingEntry_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");  // what the box took of the keys
+    QTest::addColumn<QString>("left");   // its text once Enter leaves it
     QTest::addColumn<int>("entry");
-    QTest::newRow("an entry typed over a picked one") << "320 kbps" << "64 kbps" << 11;
-    QTest::newRow("a text of no entry") << "320 kbps" << "100 kbps" << -1;
-    QTest::newRow("letter case differs") << "320 kbps" << "64 KBPS" << -1;
-    QTest::newRow("an entry typed over a stored free text") << "99" << "8 kbps" << 18;
+    QTest::newRow("an entry typed over a picked one") << "320 kbps" << "64 kbps" << "64 kbps" << "64 kbps" << 11;
+    QTest::newRow("a number is its rate") << "320 kbps" << "64" << "64" << "64 kbps" << 11;
+    QTest::newRow("a number is not the start of a longer one") << "320 kbps" << "32" << "32" << "32 kbps" << 15;
+    QTest::newRow("keys that make no rate are refused") << "320 kbps" << "100 kbps" << "1" << "192 kbps" << 4;
+    QTest::newRow("letters of no entry are refused") << "128 kbps" << "xyz" << "" << "Same bit rate as input file" << 0;
+    QTest::newRow("letter case takes the entry's") << "320 kbps" << "64 KBPS" << "64 KBPS" << "64 kbps" << 11;
+    QTest::newRow("an emptied box is the first entry") << "320 kbps" << "" << "" << "Same bit rate as input file" << 0;
+    QTest::newRow("an entry typed over a stored free text") << "99" << "8 kbps" << "8 kbps" << "8 kbps" << 18;
 }
 
 void EffectControlsTest::bitrateTextSelectsTheMatchingEntry()
 {
     QFETCH(QString, stored);
     QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, left);
     QFETCH(int, entry);
     TestEnvironment environment;
     environment.Store(QStringLiteral("kbps"), stored);
@@ -149,21 +166,20 @@ void EffectControlsTest::bitrateTextSelectsTheMatchingEntry()
     QCOMPARE(bitrate->currentText(), stored);
     bitrate->lineEdit()->selectAll();
     bitrate->setFocus();
+    QTest::keyClick(bitrate, Qt::Key_Backspace);
     QTest::keyClicks(bitrate, typed);
-    QCOMPARE(bitrate->currentText(), typed);
-    QCOMPARE(bitrate->currentIndex(), entry);
-    QCOMPARE(environment.Stored(QStringLiteral("kbps")), typed);
-    // Leaving the box keeps the text as typed.
+    QCOMPARE(bitrate->currentText(), shown);
+    QCOMPARE(environment.Stored(QStringLiteral("kbps")), shown);
+    // Leaving the box makes its text a whole entry.
     QTest::keyClick(bitrate, Qt::Key_Return);
-    emit bitrate->lineEdit()->editingFinished();
-    QCOMPARE(bitrate->currentText(), typed);
+    QCOMPARE(bitrate->currentText(), left);
     QCOMPARE(bitrate->currentIndex(), entry);
-    QCOMPARE(environment.Stored(QStringLiteral("kbps")), typed);
+    QCOMPARE(environment.Stored(QStringLiteral("kbps")), left);
 
     TestWindow restarted;
     restarted.Start();
     QCOMPARE(restarted.Find<QComboBox>("Combo1")->currentIndex(), entry);
-    QCOMPARE(restarted.Find<QComboBox>("Combo1")->currentText(), typed);
+    QCOMPARE(restarted.Find<QComboBox>("Combo1")->currentText(), left);
 }
 
 void EffectControlsTest::optionsEnableTheFolderBoxAndStoreAPair()

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
@@ -58,6 +59,8 @@ private slots:
     void removalIsRefusedWhenBusyEmptyOrNothingSelected();
     void clearListRemovesEveryEntry();
     void ctrlAndShiftSelectEntriesThatAreRemovedTogether();
+    void ctrlArrowsMoveTheSelectedEntries_data();
+    void ctrlArrowsMoveTheSelectedEntries();
     void everyListCommandIsRefusedWhileBusy_data();
     void everyListCommandIsRefusedWhileBusy();
     void clearListDuringARealBatchIsRefused();
@@ -168,6 +171,50 @@ void FileListTest::ctrlAndShiftSelectEntriesThatAreRemovedTogether()
     QTest::mouseRelease(list_->viewport(), Qt::LeftButton, {}, CentreOf(list_, 2));
     QCOMPARE(Texts(list_), (QStringList{"/m/6.mp3", "/m/8.mp3", "/m/7.mp3"}));
     QCOMPARE(list_->selectedItems(), QList<QTreeWidgetItem*>{list_->topLevelItem(2)});
+}
+
+void FileListTest::ctrlArrowsMoveTheSelectedEntries_data()
+{
+    QTest::addColumn<QList<int>>("selected");  // the last one is clicked last, and is the current entry
+    QTest::addColumn<QList<Qt::Key>>("keys");
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<QList<int>>("selectedAfter");
+    QTest::newRow("one up") << QList<int>{2} << QList<Qt::Key>{Qt::Key_Up} << QStringList{"a", "c", "b", "d"}
+                            << QList<int>{1};
+    QTest::newRow("one down twice") << QList<int>{0} << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Down}
+                                    << QStringList{"b", "c", "a", "d"} << QList<int>{2};
+    QTest::newRow("the first stays first") << QList<int>{0} << QList<Qt::Key>{Qt::Key_Up}
+                                           << QStringList{"a", "b", "c", "d"} << QList<int>{0};
+    QTest::newRow("the last stays last") << QList<int>{3} << QList<Qt::Key>{Qt::Key_Down}
+                                         << QStringList{"a", "b", "c", "d"} << QList<int>{3};
+    QTest::newRow("a block moves as one") << QList<int>{1, 2} << QList<Qt::Key>{Qt::Key_Down}
+                                          << QStringList{"a", "d", "b", "c"} << QList<int>{2, 3};
+    QTest::newRow("entries apart close up at the end") << QList<int>{0, 2} << QList<Qt::Key>{Qt::Key_Up}
+                                                       << QStringList{"a", "c", "b", "d"} << QList<int>{0, 1};
+}
+
+void FileListTest::ctrlArrowsMoveTheSelectedEntries()
+{
+    QFETCH(QList<int>, selected);
+    QFETCH(QList<Qt::Key>, keys);
+    QFETCH(QStringList, order);
+    QFETCH(QList<int>, selectedAfter);
+    Fill({"/m/a", "/m/b", "/m/c", "/m/d"});
+    order.replaceInStrings(QRegularExpression(QStringLiteral("^")), QStringLiteral("/m/"));
+    list_->setFocus();
+    for (const int row : selected)
+        QTest::mouseClick(list_->viewport(), Qt::LeftButton, Qt::ControlModifier, CentreOf(list_, row));
+    const QString current = list_->currentItem()->text(0);
+    for (const Qt::Key key : keys)
+        QTest::keyClick(list_, key, Qt::ControlModifier);
+    QCOMPARE(Texts(list_), order);
+    QList<int> selectedRows;
+    for (int row = 0; row < list_->topLevelItemCount(); ++row)
+        if (list_->topLevelItem(row)->isSelected())
+            selectedRows.append(row);
+    QCOMPARE(selectedRows, selectedAfter);
+    QCOMPARE(list_->currentItem()->text(0), current);
+    QVERIFY(window_->dialogs.shown.size() == 1);
 }
 
 void FileListTest::everyListCommandIsRefusedWhileBusy_data()

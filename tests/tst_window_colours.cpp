@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <cmath>
 #include <functional>
@@ -26,6 +27,8 @@ private slots:
     void initTestCase();
     void everyTextIsReadable_data();
     void everyTextIsReadable();
+    void everyPartTakesTheScheme_data();
+    void everyPartTakesTheScheme();
     void cleanup();
 
 private:
@@ -176,6 +179,66 @@ void WindowColoursTest::everyTextIsReadable()
         QVERIFY2(contrast >= 4.5, qPrintable(control->objectName() + QStringLiteral(": ") + QString::number(contrast)));
     }
     qInfo("%s: weakest %.1f; %s", QTest::currentDataTag(), weakest, qPrintable(figures.join(QStringLiteral(", "))));
+}
+
+void WindowColoursTest::everyPartTakesTheScheme_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("whileOpen");  // the system turns dark while the window is open
+    QTest::addColumn<QColor>("window");   // the background of the window and its frames
+    QTest::addColumn<QColor>("boxes");    // the background of the list and the text boxes
+    const QColor darkWindow = DarkPalette().color(QPalette::Window);
+    const QColor darkBoxes = DarkPalette().color(QPalette::Base);
+    QTest::newRow("light: white as designed") << false << false << QColor(Qt::white) << QColor(Qt::white);
+    QTest::newRow("dark") << true << false << darkWindow << darkBoxes;
+    QTest::newRow("turned dark while open") << true << true << darkWindow << darkBoxes;
+}
+
+void WindowColoursTest::everyPartTakesTheScheme()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, whileOpen);
+    QFETCH(QColor, window);
+    QFETCH(QColor, boxes);
+    TestEnvironment environment;
+    if (dark && !whileOpen)
+        QApplication::setPalette(DarkPalette());
+    TestWindow testWindow;
+    testWindow.Start();
+    if (whileOpen)
+        QApplication::setPalette(DarkPalette());
+    const QImage shot = testWindow.form->grab().toImage();
+    // A point inside a control, past its border, where no text lies.
+    const auto inside = [&](const char* name, QPoint offset) {
+        QWidget* control = testWindow.Find<QWidget>(QString::fromLatin1(name));
+        return shot.pixelColor(control->mapTo(testWindow.form.get(), offset));
+    };
+    const auto list = testWindow.Find<QTreeWidget>(QStringLiteral("ListView1"));
+    const auto folderBox = testWindow.Find<QLineEdit>(QStringLiteral("Text1"));
+    const QPoint belowHeader(list->viewport()->x() + 20, list->viewport()->y() + 40);
+    struct Spot {
+        const char* name;
+        QColor colour;
+        QColor found;
+    };
+    const Spot spots[] = {
+        {"the window", window, shot.pixelColor(4, 4)},
+        {"ListView1", boxes, inside("ListView1", belowHeader)},
+        {"Frame3", window, inside("Frame3", QPoint(8, 40))},
+        {"Frame5", window, inside("Frame5", QPoint(8, 40))},
+        {"Frame4", window, inside("Frame4", QPoint(6, 44))},
+        {"Frame2", window, inside("Frame2", QPoint(8, 80))},
+        {"Frame1", window, inside("Frame1", QPoint(4, 8))},
+        {"Text1", boxes, inside("Text1", QPoint(folderBox->width() - 8, folderBox->height() / 2))},
+    };
+    // The style shades a frame's inside a step off the window's colour.
+    const auto near = [](QColor a, QColor b) {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())}) <= 8;
+    };
+    for (const Spot& spot : spots)
+        QVERIFY2(near(spot.found, spot.colour), qPrintable(QStringLiteral("%1: %2, not %3")
+                                                           .arg(QString::fromLatin1(spot.name), spot.found.name(),
+                                                                spot.colour.name())));
 }
 
 QTEST_MAIN(WindowColoursTest)

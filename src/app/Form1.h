@@ -13,7 +13,9 @@
 #include <QWidget>
 #include <memory>
 
+class BatchLock;
 class CaptionProgressBar;
+class FilesLeft;
 class FocusRing;
 class FileListView;
 class PointerFeedback;
@@ -42,7 +44,11 @@ class Form1 : public QWidget, public BusyPointer {
 
 public:
     Form1(Dialogs& dialogs, QString programFolder, QWidget* parent = nullptr);
+    ~Form1() override;
 
+    // Places the window whole on its screen; a screen too short for the layout (a scaled one)
+    // shortens the list, then scrolls all but "Start Converting" and the progress bar.
+    void FitOnScreen();
     // The start-up sequence; every step is reported on failure and start-up goes on.
     void Form_Load();
     const QString& ApplicationTitle() const { return applicationTitle_; }
@@ -82,7 +88,9 @@ private:
     void ConnectFileListHandlers();
     void ConnectConversionHandlers();
     void SetUpKeyboard();
-    // Esc during a batch: asks, and stops the batch with its closing message on Yes.
+    void SetUpBatchLock();
+    // Esc during a batch: asks, naming the files not converted yet, and stops the batch with its
+    // closing message on Yes.
     void AskToStopConverting();
 
     // What the window shows of a running batch.
@@ -93,10 +101,15 @@ private:
     void ShowBatchEnded(const BatchResult& result);
     void SetProgressValue(double value);
     void ShowBusyPointer();
+    // What the user may do while the latest batch is where it is.
+    void ShowBatchState();
     void SetProgressCaption(const QString& caption);
 
     // Start-up steps.
     void ApplySkin();
+    // The window's colours worked out from the system's: as designed, or as the skin has them.
+    // They follow the system's when those change, to a dark scheme and back.
+    void ShowSystemColours();
     void LoadHandPointer();
     void FillBitrateBox();
     void LoadOutputOption(QRadioButton* option, bool selected);
@@ -120,12 +133,17 @@ private:
     Dialogs& dialogs_;
     QString programFolder_;
     QString applicationTitle_;
+    // Declared before the batch, which may still tell its end while the window goes.
+    std::unique_ptr<BatchLock> batchLock_;
+    std::unique_ptr<FilesLeft> filesLeft_;  // the latest batch's entries not yet done
     // The latest batch; kept until the next press, since it ends inside its own signal.
     std::unique_ptr<BatchJob> job_;
     QString fileCaption_;  // the caption of the latest file started
     QString lastBrowseFolder_;
     // Set while the user has been told that the store cannot be written.
     bool unsavedChoicesTold_ = false;
+    // Set once the skin is applied: the window then takes the system's button face.
+    bool skinned_ = false;
     // Set while the list adds files.
     bool listBusy_ = false;
     // Set once the window has closed: work still running inside a handler then stops.

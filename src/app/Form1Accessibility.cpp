@@ -28,7 +28,7 @@ void Form1::DescribeControls()
     const Description descriptions[] = {
         {fileList_, QStringLiteral("MP3 files to convert"),
          QStringLiteral("The files are converted from first to last. Drop files or folders here to add them; "
-                        "Delete or a double-click removes the selected file.")},
+                        "Delete or a double-click removes the selected file; Ctrl+Up and Ctrl+Down move it.")},
         {addFilesButton_, QStringLiteral("Add MP3 files"), QStringLiteral("Choose MP3 files to add to the list.")},
         {addFolderButton_, QStringLiteral("Add all MP3 files in a folder"),
          QStringLiteral("Choose a folder: its files and those of every folder in it are added to the list.")},

@@ -2,6 +2,7 @@
 #include "app/Form1.h"
 #include "app/CaptionProgressBar.h"
 #include "app/Sentence.h"
+#include "app/StopQuestion.h"
 #include "frontend/ApplicationErrorBox.h"
 #include "frontend/ClosingMessage.h"
 #include "platform/PathUtils.h"
@@ -33,16 +34,18 @@ void Form1::PushButton2_Click()
     request.jobs = QThread::idealThreadCount();
     if (!ConfirmKeepingOriginals(request))
         return;
+    const QStringList files = request.files;
     job_ = std::make_unique<BatchJob>(std::move(request));
+    filesLeft_ = std::make_unique<FilesLeft>(*job_, files);
     connect(job_.get(), &BatchJob::stepFailed, this, ApplicationErrorBoxes(dialogs_, ErrorLocation::PushButton2_Click));
-    connect(job_.get(), &BatchJob::stateChanged, this, &Form1::ShowBusyPointer);
+    connect(job_.get(), &BatchJob::stateChanged, this, &Form1::ShowBatchState);
     connect(job_.get(), &BatchJob::fileStarted, this, [this](int, const QString& inputPath) { ShowFileStarted(inputPath); });
     connect(job_.get(), &BatchJob::waiting, this, &Form1::ShowWaiting);
     connect(job_.get(), &BatchJob::progress, this, &Form1::ShowProgress);
     connect(job_.get(), &BatchJob::finished, this, &Form1::ShowBatchEnded);
     batchClock_.start();
     job_->start();
-    ShowBusyPointer();
+    ShowBatchState();
 }
 
 void Form1::ShowFileStarted(const QString& inputPath)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frontend/ApplicationErrorBox.h"
+#include "app/BitrateValidator.h"
 #include "app/Form1.h"
+#include "batch/BitrateEntries.h"
 #include "settings/SettingConversion.h"
 #include "settings/SettingsStore.h"
 
@@ -36,8 +38,10 @@ void Form1::ConnectEffectHandlers()
     connect(bassSlider_, &QSlider::valueChanged, this, &Form1::Slider1_Change);
     connect(trebleSlider_, &QSlider::valueChanged, this, &Form1::Slider2_Change);
 
-    // Typed text is taken as it stands, so no completion changes it behind the user's back.
+    // Typed text is taken as it stands, so no completion changes it behind the user's back;
+    // only the start of a rate can be typed, and a box left with one gets the whole rate.
     bitrateBox_->setCompleter(nullptr);
+    bitrateBox_->setValidator(new BitrateValidator(BitrateEntries, bitrateBox_));
     connect(bitrateBox_, &QComboBox::currentTextChanged, this, &Form1::Combo1_Change);
     connect(bitrateBox_, &QComboBox::activated, this, &Form1::Combo1_Click);
 

@@ -11,8 +11,6 @@
 #include <functional>
 
 namespace {
-const QString StopQuestion = QStringLiteral("Stop converting? Files already converted are kept.");
-
 // Hands the events of the objects it watches to `handle`; true from it swallows the event.
 class EventHook : public QObject {
 public:
@@ -75,12 +73,4 @@ void Form1::SetUpKeyboard()
     connect(stop, &QShortcut::activated, this, &Form1::AskToStopConverting);
 
     focusRing_ = new FocusRing(*this);
-}
-
-void Form1::AskToStopConverting()
-{
-    if (!IsConverting())
-        return;
-    if (dialogs_.AskYesNo(applicationTitle_, StopQuestion))
-        job_->stop(true);
 }

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/BatchLock.h"
 #include "app/CaptionProgressBar.h"
 #include "app/Form1.h"
 #include "app/PointerFeedback.h"
+#include "app/StopQuestion.h"
 #include "app/UnfilledSlider.h"
-#include "app/WindowCommandLine.h"
 #include "app/WindowPalette.h"
+#include "app/WindowCommandLine.h"
 #include "filelist/FileListView.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -77,6 +78,7 @@ Form1::Form1(Dialogs& dialogs, QString programFolder, QWidget* parent)
     ConnectFileListHandlers();
     ConnectConversionHandlers();
     SetUpKeyboard();
+    SetUpBatchLock();
 }
 
 void Form1::BuildLayout()
@@ -87,7 +89,8 @@ void Form1::BuildLayout()
     setFont(font);
     setFixedSize(536, 613);
     setAutoFillBackground(true);
-    setPalette(DesignPalette(QApplication::palette()));
+    ShowSystemColours();
+    WhenSystemColoursChange(this, [this] { ShowSystemColours(); });
 
     command1_ = MakeButton(this, "Command1", QStringLiteral("Command1"), Twips(-720, 2640, 615, 495));
     command1_->setFont(font);

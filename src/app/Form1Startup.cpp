@@ -3,14 +3,12 @@
 #include "frontend/ApplicationErrorBox.h"
 #include "app/Form1.h"
 #include "app/PointerFeedback.h"
-#include "app/WindowPalette.h"
 #include "filelist/FileListView.h"
 #include "filelist/SampleFiles.h"
 #include "platform/PathUtils.h"
 #include "settings/SettingConversion.h"
 #include "settings/SettingsStore.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -108,7 +106,8 @@ void Form1::ApplySkin()
     const QString path = programFolder_ + QStringLiteral("/x/o.cjs");
     if (!FileExists(path))
         return;
-    setPalette(SkinnedPalette(QApplication::palette()));
+    skinned_ = true;
+    ShowSystemColours();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ApplicationError(ErrorText::PathFileAccessError);

@@ -6,6 +6,7 @@
 #include "batch/RoomForOriginals.h"
 #include "frontend/ApplicationErrorBox.h"
 #include "frontend/ClosingMessage.h"
+#include "frontend/FileInFolder.h"
 #include "platform/PathUtils.h"
 #include "settings/SettingConversion.h"
 #include "settings/SettingsStore.h"
@@ -49,8 +50,7 @@ void Form1::UndoBatch(const QString& id)
     QStringList left;
     for (const UndoneFile& file : outcome.files)
         if (!file.restored)
-            left.append(FileNameOfPath(file.path) + QStringLiteral(" (in ") + FolderOfPath(file.path)
-                        + QStringLiteral("): ") + file.reason);
+            left.append(FileInFolder(file.path) + QStringLiteral(": ") + file.reason);
     QStringList details;
     if (!left.isEmpty())
         details.append(QStringLiteral("Left as they are:\n") + left.join(u'\n'));

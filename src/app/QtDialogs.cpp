@@ -53,6 +53,12 @@ bool QtDialogs::AskYesNo(const QString& title, const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
+bool QtDialogs::AskYesNoWithDetails(const QString& title, const QString& text, const QString& details)
+{
+    ReportBox box(title, ShownText(text), ShownText(details), QMessageBox::NoIcon, owner_, {}, ReportBox::Answers::YesNo);
+    return box.exec() == QDialog::Accepted;
+}
+
 QString QtDialogs::InputBox(const QString& title, const QString& prompt, const QString& preset)
 {
     QInputDialog box(owner_);
@@ -63,9 +69,9 @@ QString QtDialogs::InputBox(const QString& title, const QString& prompt, const Q
     return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
-QStringList QtDialogs::OpenFiles(const QString& title, const QString& filter)
+QStringList QtDialogs::OpenFiles(const QString& title, const QString& filter, const QString& start)
 {
-    return QFileDialog::getOpenFileNames(owner_, title, QString(), filter);
+    return QFileDialog::getOpenFileNames(owner_, title, start, filter);
 }
 
 QString QtDialogs::BrowseForFolder(const QString& title, const QString& start)

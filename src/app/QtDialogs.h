@@ -17,8 +17,9 @@ public:
     bool ShowReportWithAction(const QString& title, const QString& text, const QString& details, Icon icon,
                               const QString& action) override;
     bool AskYesNo(const QString& title, const QString& text) override;
+    bool AskYesNoWithDetails(const QString& title, const QString& text, const QString& details) override;
     QString InputBox(const QString& title, const QString& prompt, const QString& preset) override;
-    QStringList OpenFiles(const QString& title, const QString& filter) override;
+    QStringList OpenFiles(const QString& title, const QString& filter, const QString& start) override;
     QString BrowseForFolder(const QString& title, const QString& start) override;
 
 private:

@@ -35,7 +35,7 @@ QStyle::StandardPixmap IconPixmap(QMessageBox::Icon icon)
 }  // namespace
 
 ReportBox::ReportBox(const QString& title, const QString& text, const QString& details, QMessageBox::Icon icon,
-                     QWidget* owner, const QString& action)
+                     QWidget* owner, const QString& action, Answers answers)
     : QDialog(owner)
 {
     setWindowTitle(title);
@@ -66,9 +66,11 @@ ReportBox::ReportBox(const QString& title, const QString& text, const QString& d
     detailsArea->setVisible(!details.isEmpty());
     layout->addWidget(detailsArea, 1, 1);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    const bool question = answers == Answers::YesNo;
+    auto* buttons = new QDialogButtonBox(question ? QDialogButtonBox::Yes | QDialogButtonBox::No : QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QPushButton* ok = buttons->button(question ? QDialogButtonBox::Yes : QDialogButtonBox::Ok);
     ok->setDefault(true);
     ok->setFocus();
     if (!action.isEmpty())

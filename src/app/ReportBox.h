@@ -5,7 +5,7 @@
 #include <QMessageBox>
 
 // A message box for a report of any length: its icon and its first line, the details in a
-// scrolling area beneath, and OK. However long the details, the box stays within the screen's
+// scrolling area beneath, and OK (or Yes and No). However long the details, the box stays within the screen's
 // available height, so OK is always in view.
 class ReportBox : public QDialog {
     Q_OBJECT
@@ -14,7 +14,10 @@ public:
     // What exec() gives when the button captioned `action` was pressed.
     static constexpr int ActionChosen = 2;
 
+    // OK alone, or Yes and No for a question (Yes accepts).
+    enum class Answers { Ok, YesNo };
+
     // With an `action`, a button of that caption stands beside OK.
     ReportBox(const QString& title, const QString& text, const QString& details, QMessageBox::Icon icon,
-              QWidget* owner, const QString& action = {});
+              QWidget* owner, const QString& action = {}, Answers answers = Answers::Ok);
 };

@@ -6,8 +6,6 @@
 #include "platform/CommandLineTexts.h"
 
 #include <QApplication>
-#include <QScreen>
-#include <QStyle>
 
 #include <cstdio>
 #include <cstdlib>
@@ -82,8 +80,7 @@ int main(int argc, char* argv[])
     Form1 window(dialogs, QCoreApplication::applicationDirPath());
     dialogs.SetOwner(&window);
     // Placed before start-up, so that a start-up report stands over where the window opens.
-    window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
-                                           window.screen()->availableGeometry()));
+    window.FitOnScreen();
     window.Form_Load();
     window.ListCommands().ListView1_OLEDragDrop(commandLine.Paths());
     PutWindowOnBus(window);

@@ -17,7 +17,7 @@ public:
     void ShowMessage(const QString& title, const QString& text, Icon icon) override;
     bool AskYesNo(const QString&, const QString&) override { return false; }
     QString InputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QStringList OpenFiles(const QString&, const QString&) override { return {}; }
+    QStringList OpenFiles(const QString&, const QString&, const QString&) override { return {}; }
     QString BrowseForFolder(const QString&, const QString&) override { return {}; }
 
 private:

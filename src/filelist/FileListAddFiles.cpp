@@ -5,6 +5,7 @@
 #include "filelist/FileListView.h"
 #include "frontend/ApplicationErrorBox.h"
 #include "platform/PathUtils.h"
+#include "settings/SettingsStore.h"
 
 #include <QFileInfo>
 
@@ -39,10 +40,11 @@ void FileListCommands::PushButton1_Click()
     QStringList chosen;
     procedure.Line(100, [&] {
         chosen = dialogs_.OpenFiles(QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
-                                    QStringLiteral("MP3 File (*.mp3)"));
+                                    QStringLiteral("MP3 File (*.mp3)"), GetSetting(SettingKey::AddFilesFolder, QString()));
     });
     if (chosen.isEmpty())
         return;
+    procedure.Line(101, [&] { SaveSetting(SettingKey::AddFilesFolder, SelectedFolder(chosen.first())); });
     if (SelectedNamesLength(chosen) > SelectedNamesCapacity) {
         dialogs_.ShowMessage(title_, TooManyFilesText, Dialogs::Icon::None);
         return;

@@ -113,8 +113,13 @@ void FileListView::focusOutEvent(QFocusEvent* event)
 
 void FileListView::keyPressEvent(QKeyEvent* event)
 {
+    const bool ctrlOnly = (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
     if (event->key() == Qt::Key_Delete)
         emit RemoveSelectedRequested();
+    else if (ctrlOnly && event->key() == Qt::Key_Up)
+        MoveSelected(-1);
+    else if (ctrlOnly && event->key() == Qt::Key_Down)
+        MoveSelected(+1);
     else
         QTreeWidget::keyPressEvent(event);
 }

@@ -22,6 +22,9 @@ public:
     void Clear();
     // Removes every selected entry.
     void RemoveSelected();
+    // Moves every selected entry one place up (-1) or down (+1), past the next entry that is not
+    // selected; they stay selected, and the current entry moves with them. Refused while busy.
+    void MoveSelected(int step);
     // While `busy` shows the hourglass, entries are neither dragged nor dropped onto the list.
     void RefuseEditsWhileBusy(const BusyPointer& busy) { busy_ = &busy; }
     // The pointer image shown over the list while an entry is dragged; the arrow when the

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frontend/ClosingMessage.h"
-
-#include "platform/PathUtils.h"
+#include "frontend/FileInFolder.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -52,8 +51,7 @@ QString Section(const QString& heading, const QList<BatchOutcome::Entry>& entrie
     QString text = heading;
     for (const BatchOutcome::Entry& entry : entries) {
         const PlainReason reason = InPlainWords(entry.reason);
-        text += u'\n' + FileNameOfPath(entry.inputPath) + QStringLiteral(" (in ") + FolderOfPath(entry.inputPath)
-                + QStringLiteral("): ") + reason.words;
+        text += u'\n' + FileInFolder(entry.inputPath) + QStringLiteral(": ") + reason.words;
         if (!reason.toolLine.isEmpty())
             text += QStringLiteral("\n    sox said: ") + reason.toolLine;
     }

@@ -32,10 +32,17 @@ public:
     }
     // A question with Yes and No buttons; true for Yes.
     virtual bool AskYesNo(const QString& title, const QString& text) = 0;
+    // A question whose `details` scroll beneath its text, as a report's do. Without a scrolling
+    // area, one plain question of both.
+    virtual bool AskYesNoWithDetails(const QString& title, const QString& text, const QString& details)
+    {
+        return AskYesNo(title, details.isEmpty() ? text : text + QStringLiteral("\n\n") + details);
+    }
     // A one-line input box preset with `preset`; the empty text when cancelled.
     virtual QString InputBox(const QString& title, const QString& prompt, const QString& preset) = 0;
-    // The multi-select open dialog; the chosen paths in the dialog's order, none when cancelled.
-    virtual QStringList OpenFiles(const QString& title, const QString& filter) = 0;
+    // The multi-select open dialog, starting at `start` when it is a folder; the chosen paths in
+    // the dialog's order, none when cancelled.
+    virtual QStringList OpenFiles(const QString& title, const QString& filter, const QString& start) = 0;
     // The folder browser, starting at `start` when it is a folder; the empty text when cancelled.
     virtual QString BrowseForFolder(const QString& title, const QString& start) = 0;
 };

@@ -20,6 +20,8 @@ inline const QString Extension = QStringLiteral("Extension");
 inline const QString LastFolder = QStringLiteral("LastFolder");
 inline const QString Snapshot = QStringLiteral("Snapshot");
 inline const QString KeepOriginals = QStringLiteral("Keep Originals");
+// The folder of the files last added with "Add MP3 File(s)", where its dialog opens next.
+inline const QString AddFilesFolder = QStringLiteral("Add Files Folder");
 }  // namespace SettingKey
 
 QString GetSetting(const QString& key, const QString& defaultValue);

@@ -3,42 +3,47 @@
 
 void ScriptedDialogs::ShowMessage(const QString& title, const QString& text, Icon icon)
 {
-    shown.append({Kind::Message, title, text, icon, {}, {}});
+    shown.append({Kind::Message, title, text, icon, {}, {}, {}});
 }
 
 void ScriptedDialogs::ShowReport(const QString& title, const QString& text, const QString& details, Icon icon)
 {
-    shown.append({Kind::Message, title, text, icon, {}, details});
+    shown.append({Kind::Message, title, text, icon, {}, details, {}});
 }
 
 bool ScriptedDialogs::ShowReportWithAction(const QString& title, const QString& text, const QString& details,
                                            Icon icon, const QString& action)
 {
-    shown.append({Kind::Message, title, text, icon, action, details});
+    shown.append({Kind::Message, title, text, icon, action, details, {}});
     return !actionAnswers.isEmpty() && actionAnswers.takeFirst();
 }
 
 bool ScriptedDialogs::AskYesNo(const QString& title, const QString& text)
 {
-    shown.append({Kind::Question, title, text, Icon::None, {}, {}});
+    return AskYesNoWithDetails(title, text, {});
+}
+
+bool ScriptedDialogs::AskYesNoWithDetails(const QString& title, const QString& text, const QString& details)
+{
+    shown.append({Kind::Question, title, text, Icon::None, {}, details, {}});
     return !yesNoAnswers.isEmpty() && yesNoAnswers.takeFirst();
 }
 
 QString ScriptedDialogs::InputBox(const QString& title, const QString& prompt, const QString& preset)
 {
-    shown.append({Kind::Input, title, prompt, Icon::None, preset, {}});
+    shown.append({Kind::Input, title, prompt, Icon::None, preset, {}, {}});
     return inputAnswers.isEmpty() ? QString() : inputAnswers.takeFirst();
 }
 
-QStringList ScriptedDialogs::OpenFiles(const QString& title, const QString& filter)
+QStringList ScriptedDialogs::OpenFiles(const QString& title, const QString& filter, const QString& start)
 {
-    shown.append({Kind::OpenFiles, title, {}, Icon::None, filter, {}});
+    shown.append({Kind::OpenFiles, title, {}, Icon::None, filter, {}, start});
     return openFilesAnswers.isEmpty() ? QStringList() : openFilesAnswers.takeFirst();
 }
 
 QString ScriptedDialogs::BrowseForFolder(const QString& title, const QString& start)
 {
-    shown.append({Kind::BrowseForFolder, title, {}, Icon::None, start, {}});
+    shown.append({Kind::BrowseForFolder, title, {}, Icon::None, start, {}, {}});
     return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
 }
 

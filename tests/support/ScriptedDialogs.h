@@ -18,7 +18,8 @@ public:
         QString text;   // message or prompt
         Icon icon = Icon::None;
         QString extra;  // the input box's preset, the open dialog's filter, the browser's start
-        QString details;  // a message's scrolling details
+        QString details;  // a message's or a question's scrolling details
+        QString start;    // the open dialog's starting folder
     };
 
     QList<Shown> shown;
@@ -35,8 +36,9 @@ public:
     bool ShowReportWithAction(const QString& title, const QString& text, const QString& details, Icon icon,
                               const QString& action) override;
     bool AskYesNo(const QString& title, const QString& text) override;
+    bool AskYesNoWithDetails(const QString& title, const QString& text, const QString& details) override;
     QString InputBox(const QString& title, const QString& prompt, const QString& preset) override;
-    QStringList OpenFiles(const QString& title, const QString& filter) override;
+    QStringList OpenFiles(const QString& title, const QString& filter, const QString& start) override;
     QString BrowseForFolder(const QString& title, const QString& start) override;
 
     // The texts of the message boxes shown so far, in order; a message's details follow its

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/CaptionProgressBar.h"
+#include "app/Form1.h"
+#include "app/ScreenFit.h"
+#include "filelist/FileListView.h"
+
+#include <QPushButton>
+
+void Form1::FitOnScreen()
+{
+    ::FitOnScreen(*this, *fileList_, {startButton_, progressBar_});
+}
