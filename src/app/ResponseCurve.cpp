@@ -29,7 +29,7 @@ QString Decibels(double value)
     // Rounded first, so that a change too small to show reads 0.0 rather than -0.0.
     const double shown = std::round(value * 10) / 10;
     const QString sign = shown > 0 ? QStringLiteral("+") : QString();
-    return sign + QString::number(shown == 0 ? 0.0 : shown, 'f', 1) + QStringLiteral(" dB");
+    return sign + QString::number(shown, 'f', 1) + QStringLiteral(" dB");
 }
 
 double FrequencyAt(double share)
