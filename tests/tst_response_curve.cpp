@@ -147,8 +147,9 @@ void ResponseCurveTest::curveRisesWhereTheChangeRaises()
             QVERIFY2(amount > 0 ? row < middle : row > middle,
                      qPrintable(QStringLiteral("ink at row %1 of %2").arg(row).arg(image.height())));
     };
-    // 30 Hz and 5 kHz on the plot from 20 Hz to 20 kHz, which leaves the scale's label at the right.
-    const double plotShare = 0.75;
+    // 30 Hz and 5 kHz on the plot from 20 Hz to 20 kHz, which leaves about a sixth of the width
+    // to the scale's label at the right.
+    const double plotShare = 0.85;
     checkSide(plotShare * std::log(30.0 / 20) / std::log(1000.0), bass);
     checkSide(plotShare * std::log(5000.0 / 20) / std::log(1000.0), treble);
 }
