@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -163,6 +164,10 @@ void WindowColoursTest::everyTextIsReadable()
                       const QSignalBlocker editBlocker(bitrate->lineEdit());
                       bitrate->lineEdit()->setText(shown ? bitrateText : QString());
                   }});
+    // The curve's line, drawn flat and then raised in the bass.
+    auto* bass = window.Find<QSlider>(QStringLiteral("Slider1"));
+    texts.append({window.Find<QWidget>(QStringLiteral("ResponseCurve")),
+                  [=](bool shown) { bass->setValue(shown ? 12 : 0); }});
     texts.append({progress, Swap(progress, &CaptionProgressBar::Caption, &CaptionProgressBar::SetCaption)});
     texts.append({list, [=](bool shown) {
                       list->setHeaderLabels({shown ? QStringLiteral("MP3 File(s)") : QStringLiteral(" ")});

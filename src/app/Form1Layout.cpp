@@ -3,6 +3,7 @@
 #include "app/CaptionProgressBar.h"
 #include "app/Form1.h"
 #include "app/PointerFeedback.h"
+#include "app/ResponseCurve.h"
 #include "app/StopQuestion.h"
 #include "app/UnfilledSlider.h"
 #include "app/WindowPalette.h"
@@ -139,6 +140,8 @@ void Form1::BuildLayout()
     keepOriginalsBox_ = Place(new QCheckBox(QStringLiteral("Keep ori&ginals in the Trash"), saveFrame_), "Check1",
                               Twips(3960, 1410, 3615, 255));
     keepOriginalsBox_->setChecked(true);
+    // The room the save options leave beside their first choice shows what the sliders do.
+    Place(new ResponseCurve(bassSlider_, trebleSlider_, saveFrame_), "ResponseCurve", Twips(4080, 15, 3600, 465));
     undoAction_ = new QAction(UndoLastBatchCaption, fileList_);
     fileList_->addAction(undoAction_);
     fileList_->setContextMenuPolicy(Qt::ActionsContextMenu);

@@ -13,6 +13,11 @@
 // The effect words of the two stages.
 inline const QString BassEffect = QStringLiteral("bass");
 inline const QString TrebleEffect = QStringLiteral("treble");
+// The effects name no frequency or width, so sox's own hold: the bass shelf centred at 100 Hz,
+// the treble shelf at 3 kHz, both with slope 0.5.
+inline constexpr double BassShelfFrequency = 100;
+inline constexpr double TrebleShelfFrequency = 3000;
+inline constexpr double ShelfSlope = 0.5;
 
 // The two steps of a stage that changes `effect` by `amount` dB (not 0): each is empty (the
 // step is left out) or the effect word and the step's amount, for example {"bass", "+15"}. No

@@ -9,17 +9,32 @@
 #include <cmath>
 
 namespace {
-double RmsLevel(const QString& path, const QString& sincArgument)
+// The RMS level in dB that sox's stats tells at the end of the sox run with `arguments`.
+double SoxRmsLevel(const QStringList& arguments)
 {
     QString output;
-    RunTool(QStringLiteral("sox"), {path, QStringLiteral("-n"), QStringLiteral("sinc"), sincArgument,
-                                    QStringLiteral("stats")},
-            &output);
+    RunTool(QStringLiteral("sox"), arguments + QStringList{QStringLiteral("stats")}, &output);
     static const QRegularExpression rms(QStringLiteral("RMS lev dB\\s+(-?[\\d.]+|-inf)"));
     const QRegularExpressionMatch match = rms.match(output);
     if (!match.hasMatch())
-        qFatal("sox could not measure %s: %s", qPrintable(path), qPrintable(output));
+        qFatal("sox could not measure %s: %s", qPrintable(arguments.join(u' ')), qPrintable(output));
     return match.captured(1) == QStringLiteral("-inf") ? -200 : match.captured(1).toDouble();
+}
+
+double RmsLevel(const QString& path, const QString& sincArgument)
+{
+    return SoxRmsLevel({path, QStringLiteral("-n"), QStringLiteral("sinc"), sincArgument});
+}
+
+// The level of a quiet sine of `frequency` Hz after `effects`, without their first half second,
+// in which the filters settle.
+double SineLevelAfter(double frequency, int sampleRate, const QStringList& effects)
+{
+    return SoxRmsLevel(QStringList{QStringLiteral("-r"), QString::number(sampleRate), QStringLiteral("-n"),
+                                   QStringLiteral("-n"), QStringLiteral("synth"), QStringLiteral("1"),
+                                   QStringLiteral("sine"), QString::number(frequency), QStringLiteral("vol"),
+                                   QStringLiteral("0.001")}
+                       + effects + QStringList{QStringLiteral("trim"), QStringLiteral("0.5")});
 }
 
 int StreamEntry(const QString& path, const QString& entry)
@@ -36,6 +51,11 @@ int StreamEntry(const QString& path, const QString& entry)
 double LowOverHighDb(const QString& path)
 {
     return RmsLevel(path, QStringLiteral("-400")) - RmsLevel(path, QStringLiteral("6000"));
+}
+
+double SoxEffectsChangeDb(const QStringList& effects, double frequency, int sampleRate)
+{
+    return SineLevelAfter(frequency, sampleRate, effects) - SineLevelAfter(frequency, sampleRate, {});
 }
 
 int Mp3KilobitRate(const QString& path)
