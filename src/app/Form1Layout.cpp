@@ -76,6 +76,7 @@ Form1::Form1(Dialogs& dialogs, QString programFolder, QWidget* parent)
     ConnectEffectHandlers();
     ConnectFileListHandlers();
     ConnectConversionHandlers();
+    ConnectAfterBatchCommands();
     SetUpKeyboard();
 }
 

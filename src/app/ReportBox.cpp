@@ -35,7 +35,7 @@ QStyle::StandardPixmap IconPixmap(QMessageBox::Icon icon)
 }  // namespace
 
 ReportBox::ReportBox(const QString& title, const QString& text, const QString& details, QMessageBox::Icon icon,
-                     QWidget* owner, const QString& action)
+                     QWidget* owner, const QStringList& actions)
     : QDialog(owner)
 {
     setWindowTitle(title);
@@ -71,9 +71,9 @@ ReportBox::ReportBox(const QString& title, const QString& text, const QString& d
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
     ok->setDefault(true);
     ok->setFocus();
-    if (!action.isEmpty())
-        connect(buttons->addButton(action, QDialogButtonBox::ActionRole), &QPushButton::clicked, this,
-                [this] { done(ActionChosen); });
+    for (qsizetype i = 0; i < actions.size(); ++i)
+        connect(buttons->addButton(actions.at(i), QDialogButtonBox::ActionRole), &QPushButton::clicked, this,
+                [this, i] { done(FirstAction + int(i)); });
     layout->addWidget(buttons, 2, 0, 1, 2);
 
     // As tall as the details need, up to half the screen; as wide as their longest line, up to

@@ -16,7 +16,7 @@ void BatchOutcome::Add(int listIndex, const QString& inputPath, const FileOutcom
     if (outcome.kind == FileOutcome::Kind::Failed)
         failures_.append({listIndex, inputPath, outcome.reason});
     else
-        converted_.insert(listIndex);
+        converted_.insert(listIndex, outcome.resultPath);
 }
 
 QList<BatchOutcome::Entry> BatchOutcome::InListOrder(QList<Entry> entries)

@@ -4,8 +4,10 @@
 #include "batch/FileOutcome.h"
 
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 // The one tally of a batch: which files converted, which failed, which converted with a
 // problem and which were left as they are on purpose, each with its reason. Files are added
@@ -23,6 +25,8 @@ public:
     void Add(int listIndex, const QString& inputPath, const FileOutcome& outcome);
 
     int ConvertedCount() const { return int(converted_.size()); }
+    // Where the converted files' results stand, in the order of the list.
+    QStringList ResultPaths() const { return converted_.values(); }
     // The files that were not converted; no result of them stands under their output names.
     QList<Entry> Failures() const { return InListOrder(failures_); }
     // The problems around converted files, one entry each; a file may have several.
@@ -37,7 +41,7 @@ private:
     static QList<Entry> InListOrder(QList<Entry> entries);
     static int FilesIn(const QList<Entry>& entries);
 
-    QSet<int> converted_;
+    QMap<int, QString> converted_;  // list index, result path
     QList<Entry> failures_;
     QList<Entry> warnings_;
     QList<Entry> skipped_;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/ConsoleProgress.h"
 
+#include "frontend/PlainReason.h"
 #include "platform/NativeNames.h"
 #include "platform/PathUtils.h"
 
@@ -53,7 +54,7 @@ void ConsoleProgress::FileFinished(const QString& inputPath, const FileOutcome& 
         ShowFinished(inputPath, QStringLiteral("skipped: ") + outcome.reason);
         return;
     }
-    const QString failure = outcome.kind == FileOutcome::Kind::Failed ? outcome.reason : QString();
+    const QString failure = outcome.kind == FileOutcome::Kind::Failed ? PlainReason(outcome.reason) : QString();
     const QString problem = outcome.problems.join(QStringLiteral("; "));
     entries_.append({inputPath, failure, problem, {}, outcome.resultPath});
     if (!failure.isEmpty())
