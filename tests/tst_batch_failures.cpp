@@ -95,12 +95,10 @@ void BatchFailuresTest::unwritableOutputFolderFailsEveryFileAndKeepsInputs()
     // Even root cannot make files in /proc.
     controls.folder = QStringLiteral("/proc/");
     controls.files = {input};
-    const QStringList messages = RunBatch(controls);
-    QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().startsWith(QStringLiteral("0 of 1 file was converted.\n\n") + NotConvertedHeading
-                                         + ListedFile(input, QString()))
-                 && messages.first().contains(QStringLiteral("\n    sox said: formats: can't open output file `/proc/.brevanto-work-")),
-             qPrintable(messages.first()));
+    QCOMPARE(RunBatch(controls),
+             QStringList{QStringLiteral("0 of 1 file was converted.\n\n") + NotConvertedHeading
+                         + ListedFile(input, QStringLiteral("the result could not be saved in /proc/: the folder cannot "
+                                                            "hold files"))});
     QCOMPARE(Contents(input), original);
 }
 

@@ -7,10 +7,12 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QDir>
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTest>
 #include <QUrl>
@@ -93,7 +95,7 @@ void BatchProgressTest::timeLeftIsToldInRoundWords_data()
     QTest::newRow("59 s") << qint64(59) << "less than a minute left";
     QTest::newRow("a minute") << qint64(60) << "about 1 min left";
     QTest::newRow("61 s, rounded up") << qint64(61) << "about 2 min left";
-    QTest::newRow("just under an hour") << qint64(3599) << "about 60 min left";
+    QTest::newRow("just under an hour") << qint64(3599) << "about 1 h left";
     QTest::newRow("over an hour") << qint64(4801) << "about 1 h 21 min left";
 }
 
@@ -118,8 +120,10 @@ void BatchProgressTest::aBatchMarksEveryRowAndTriesOnlyTheFailedAgain()
         WriteFile(files.at(row - 1), "not a song\n");
     }
     const QString out = environment.Path(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
     FolderCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+    const auto stopCatching = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
 
     TestWindow window;
     window.Start();
@@ -142,7 +146,8 @@ void BatchProgressTest::aBatchMarksEveryRowAndTriesOnlyTheFailedAgain()
     // again, as they are still no songs.
     window.dialogs.actionAnswers = {TryFailedAgainCaption};
     window.Find<QPushButton>(QStringLiteral("PushButton2"))->click();
-    QTRY_COMPARE_WITH_TIMEOUT(window.dialogs.shown.size(), 2, 120000);
+    QVERIFY(window.WaitForBatchEnd());
+    QTRY_COMPARE_WITH_TIMEOUT(window.dialogs.shown.size(), 2, 60000);
     QVERIFY(window.WaitForBatchEnd());
 
     QCOMPARE(captions.first(), QStringLiteral("Processing: song01.mp3 (1 of 20)"));
@@ -190,7 +195,7 @@ void BatchProgressTest::aBatchMarksEveryRowAndTriesOnlyTheFailedAgain()
     QCOMPARE(captions.size(), 4);
     QCOMPARE(window.dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
     QCOMPARE(window.dialogs.shown.at(0).actions, QStringList{OpenResultFolderCaption});
-    QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(out)});
+    QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(out + u'/')});
     QCOMPARE(StatesOf(*list), QStringList(20, QStringLiteral("done")));
     QVERIFY(!tryAgain->isEnabled());
 
@@ -198,7 +203,6 @@ void BatchProgressTest::aBatchMarksEveryRowAndTriesOnlyTheFailedAgain()
     list->Append(environment.Path(QStringLiteral("in/later.mp3")));
     ListAction(*list, RemoveConvertedCaption)->trigger();
     QCOMPARE(window.ListTexts(), QStringList{environment.Path(QStringLiteral("in/later.mp3"))});
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
 QTEST_MAIN(BatchProgressTest)

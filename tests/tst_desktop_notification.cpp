@@ -8,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -162,9 +163,9 @@ void DesktopNotificationTest::aLongBatchThatEndsOutOfSightIsAnnounced()
     QCOMPARE(desktop_.actions.last(), (QStringList{"action", "Open result folder"}));
     FolderCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+    const auto stopCatching = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
     desktop_.Press(1, QStringLiteral("action"));
-    QTRY_COMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(environment.Path(QStringLiteral("out")))});
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QTRY_COMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(environment.Path(QStringLiteral("out/")))});
     QTRY_VERIFY(!desktop_.launcherUpdates.isEmpty());
     QTRY_COMPARE(desktop_.launcherUpdates.last().value(QStringLiteral("progress-visible")).toBool(), false);
     bool progressShown = false;

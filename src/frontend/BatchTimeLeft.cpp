@@ -56,5 +56,7 @@ QString TimeLeftText(qint64 seconds)
     const qint64 minutes = (seconds + 59) / 60;
     if (minutes < 60)
         return QStringLiteral("about %1 min left").arg(minutes);
+    if (minutes % 60 == 0)
+        return QStringLiteral("about %1 h left").arg(minutes / 60);
     return QStringLiteral("about %1 h %2 min left").arg(minutes / 60).arg(minutes % 60);
 }

@@ -36,5 +36,5 @@ private:
 // none or cannot be read.
 QList<double> AudioSecondsOf(const QStringList& files);
 
-// "less than a minute left", "about 3 min left", "about 1 h 20 min left".
+// "less than a minute left", "about 3 min left", "about 1 h left", "about 1 h 20 min left".
 QString TimeLeftText(qint64 seconds);
