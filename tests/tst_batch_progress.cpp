@@ -199,6 +199,12 @@ void BatchProgressTest::aBatchMarksEveryRowAndTriesOnlyTheFailedAgain()
     QCOMPARE(StatesOf(*list), QStringList(20, QStringLiteral("done")));
     QVERIFY(!tryAgain->isEnabled());
 
+    // A press that starts no batch leaves the marks as they are.
+    window.Find<QSlider>(QStringLiteral("Slider1"))->setValue(0);
+    window.Find<QPushButton>(QStringLiteral("PushButton2"))->click();
+    QVERIFY(window.WaitForBatchEnd());
+    QCOMPARE(StatesOf(*list), QStringList(20, QStringLiteral("done")));
+
     // A file added since is no converted one.
     list->Append(environment.Path(QStringLiteral("in/later.mp3")));
     ListAction(*list, RemoveConvertedCaption)->trigger();

@@ -22,10 +22,14 @@ void BatchProgress::Begin(const QList<int>& rows, const QStringList& files)
     done_ = 0;
     timeLeft_ = {};
     clock_.start();
-    for (int index = 1; index <= rows_.size(); ++index)
-        MarkRow(index, RowState::Waiting);
     // The watcher drops the lengths of an earlier batch that are still being read.
     lengths_.setFuture(QtConcurrent::run(AudioSecondsOf, files));
+}
+
+void BatchProgress::Started()
+{
+    for (int index = 1; index <= rows_.size(); ++index)
+        MarkRow(index, RowState::Waiting);
 }
 
 void BatchProgress::FileStarted(int index)

@@ -25,8 +25,11 @@ class BatchProgress : public QObject {
 public:
     BatchProgress(FileListView& list, DesktopNotifier& notifier, QObject* parent = nullptr);
 
-    // A batch of `files`, the list's entries `rows` (1-based, in the batch's order), has started.
+    // A batch of `files`, the list's entries `rows` (1-based, in the batch's order), is to start.
     void Begin(const QList<int>& rows, const QStringList& files);
+    // Its choices passed their checks: its rows wait for their turn. A batch that does not start
+    // leaves the marks of the one before.
+    void Started();
     // The batch's file `index` (1-based) has started or ended.
     void FileStarted(int index);
     void FileFinished(int index, const FileOutcome& outcome);

@@ -111,8 +111,8 @@ private:
     void SetProgressValue(double value);
     void ShowBusyPointer();
     void SetProgressCaption(const QString& caption);
-    // The bar's caption for the file under way (`caption`, then `more`), with the batch's count
-    // and time left after it; the file's name gives way so that they stay in view.
+    // The bar's caption for the file `fileName` under way, then `more`, with the batch's count and
+    // time left after it; the file's name gives way in its middle so that they stay in view.
     QString CaptionWithCount(const QString& fileName, const QString& more = {}) const;
     // What the user may do about the batch just ended, in its closing box.
     QStringList AfterBatchActions(const BatchResult& result) const;

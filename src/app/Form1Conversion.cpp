@@ -49,6 +49,7 @@ void Form1::ConvertRows(const QList<int>& rows)
     job_ = std::make_unique<BatchJob>(std::move(request));
     connect(job_.get(), &BatchJob::stepFailed, this, ApplicationErrorBoxes(dialogs_, ErrorLocation::PushButton2_Click));
     connect(job_.get(), &BatchJob::stateChanged, this, &Form1::ShowBusyPointer);
+    connect(job_.get(), &BatchJob::started, batchProgress_, &BatchProgress::Started);
     connect(job_.get(), &BatchJob::fileStarted, this, [this](int index, const QString& inputPath) {
         batchProgress_->FileStarted(index);
         ShowFileStarted(inputPath);
