@@ -45,8 +45,8 @@ void PlainReasonsTest::eachInputKindIsToldInOnePlainSentence_data()
     QTest::newRow("a text file") << "text" << "not an MP3 file";
     QTest::newRow("an MP3 cut off") << "cut" << "cut off after 1.9 s";
     QTest::newRow("a missing file") << "missing" << "file not found";
-    QTest::newRow("a folder") << "folder" << "a folder, not a file";
-    QTest::newRow("a named pipe") << "pipe" << "a named pipe, not a file";
+    QTest::newRow("a folder") << "folder" << "not a regular file but a folder";
+    QTest::newRow("a named pipe") << "pipe" << "not a regular file but a named pipe";
 }
 
 void PlainReasonsTest::eachInputKindIsToldInOnePlainSentence()

@@ -25,7 +25,6 @@ QString OwnReasonInPlainWords(const QString& reason)
         {QRegularExpression(QStringLiteral("^(not an MP3 stream|it holds no audio that can be decoded|it holds no song: .*)$")),
          NotMp3},
         {QRegularExpression(QStringLiteral("^no such file$")), QStringLiteral("file not found")},
-        {QRegularExpression(QStringLiteral("^not a regular file but (.+)$")), QStringLiteral("\\1, not a file")},
         {QRegularExpression(QStringLiteral("^truncated after ([\\d.]+ s)$")), QStringLiteral("cut off after \\1")},
         {QRegularExpression(QStringLiteral("^damaged after ([\\d.]+ s) \\(.*\\)$")), QStringLiteral("damaged after \\1")},
         {QRegularExpression(QStringLiteral("^sox ended with exit code -?\\d+$")),
