@@ -70,14 +70,14 @@ void BatchFailuresTest::badInputsAreListedAndGoodOnesConvert()
     for (const char* name : {"good1", "corrupt", "text", "empty", "deleted", "good2"})
         controls.files.append(in + QLatin1String(name) + QStringLiteral(".mp3"));
 
-    // Each in the decoder's own words.
+    // Each in plain words.
     const auto failed = [&](const char* name, const char* reason) {
         return ListedFile(in + QLatin1String(name) + QStringLiteral(".mp3"), QLatin1String(reason));
     };
     QCOMPARE(RunBatch(controls),
              QStringList{QStringLiteral("2 of 6 files were converted.\n\n") + NotConvertedHeading
-                         + failed("corrupt", "not an MP3 stream") + u'\n' + failed("text", "not an MP3 stream") + u'\n'
-                         + failed("empty", "the file is empty") + u'\n' + failed("deleted", "no such file")});
+                         + failed("corrupt", "not an MP3 file") + u'\n' + failed("text", "not an MP3 file") + u'\n'
+                         + failed("empty", "empty file") + u'\n' + failed("deleted", "file not found")});
     QCOMPARE(FilesIn(controls.folder), (QStringList{"good1.mp3", "good2.mp3"}));
     for (const QString& name : FilesIn(in))
         QCOMPARE(Contents(in + name), before.value(name));
@@ -95,12 +95,10 @@ void BatchFailuresTest::unwritableOutputFolderFailsEveryFileAndKeepsInputs()
     // Even root cannot make files in /proc.
     controls.folder = QStringLiteral("/proc/");
     controls.files = {input};
-    const QStringList messages = RunBatch(controls);
-    QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().startsWith(QStringLiteral("0 of 1 file was converted.\n\n") + NotConvertedHeading
-                                         + ListedFile(input, QString()))
-                 && messages.first().contains(QStringLiteral("\n    sox said: formats: can't open output file `/proc/.brevanto-work-")),
-             qPrintable(messages.first()));
+    QCOMPARE(RunBatch(controls),
+             QStringList{QStringLiteral("0 of 1 file was converted.\n\n") + NotConvertedHeading
+                         + ListedFile(input, QStringLiteral("the result could not be saved in /proc/: the folder cannot "
+                                                            "hold files"))});
     QCOMPARE(Contents(input), original);
 }
 
@@ -109,8 +107,8 @@ void BatchFailuresTest::failedRunsAreNeverReportedAsSuccess_data()
     QTest::addColumn<QString>("soxBody");  // what the stand-in does after answering -h
     QTest::addColumn<QString>("reason");  // as the closing message lists it
     QTest::newRow("exit status 2") << "echo 'sox WARN mp3: odd' >&2; echo 'sox FAIL sox: effect bass failed' >&2; exit 2"
-                                   << "sox could not convert it\n    sox said: sox: effect bass failed";
-    QTest::newRow("crash after writing half") << "echo half > \"$target\"; kill -9 $$" << "sox ended with exit code -1";
+                                   << "sox could not convert it";
+    QTest::newRow("crash after writing half") << "echo half > \"$target\"; kill -9 $$" << "sox stopped before it was done";
     QTest::newRow("success without audio") << ": > \"$target\"" << "sox wrote no audio";
     QTest::newRow("success without any file") << "exit 0" << "sox wrote no audio";
 }

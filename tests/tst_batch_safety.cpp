@@ -168,7 +168,7 @@ void BatchSafetyTest::aFullDiskFailsTheFileAndKeepsItsInput()
     QCOMPARE(messages.size(), 1);
     if (reason == QStringLiteral("FULL"))
         QCOMPARE(messages.first(),
-                 NotConverted + ListedFile(input, QStringLiteral("the disk or folder is full: no room is left in ") + disk));
+                 NotConverted + ListedFile(input, QStringLiteral("no space left on the disk of ") + disk));
     else
         QCOMPARE(messages.first(),
                  NotConverted + ListedFile(input, QStringLiteral("the file-size limit of %1 bytes (ulimit -f) stopped sox")

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -175,8 +176,13 @@ void BatchWindowTest::fourFileBatchShowsItsProgressAndLeavesOnlyFfmpeg()
     QCOMPARE(watch.values, (QList<double>{25, 50, 75, 100, 0}));
     // The hourglass stays until the batch is over; its closing caption comes with the arrow.
     QCOMPARE(watch.busy, QList<bool>(watch.busy.size() - 1, true) << false);
-    QCOMPARE(watch.captions, (QStringList{"Processing: a.mp3", "Processing: b.mp3", "Processing: c.mp3",
-                                          "Processing: d.mp3", "Progress Bar"}));
+    // Each file's caption counts it among the batch's; the time left, once known, is worded
+    // after the count.
+    QStringList counted = watch.captions;
+    counted.replaceInStrings(QRegularExpression(QStringLiteral(", (less than a minute|about .*) left\\)$")),
+                             QStringLiteral(")"));
+    QCOMPARE(counted, (QStringList{"Processing: a.mp3 (1 of 4)", "Processing: b.mp3 (2 of 4)",
+                                   "Processing: c.mp3 (3 of 4)", "Processing: d.mp3 (4 of 4)", "Progress Bar"}));
     auto* bar = window.Find<CaptionProgressBar>(QStringLiteral("ProgressBar1"));
     QCOMPARE(bar->Caption(), QStringLiteral("Progress Bar"));
     QCOMPARE(bar->ExactValue(), 0.0);
@@ -367,9 +373,9 @@ void BatchWindowTest::aLongFileCountsBehindItsNameAfterFiveSeconds()
 
     // Fifty cycles of 100 ms pass before the count shows; a slow machine only makes them longer.
     QVERIFY2(firstCountAt >= 4900, qPrintable(QString::number(firstCountAt)));
-    QCOMPARE(watch.captions.first(), QStringLiteral("Processing: a.mp3"));
+    QCOMPARE(watch.captions.first(), QStringLiteral("Processing: a.mp3 (1 of 1)"));
     for (qsizetype i = 1; i + 1 < watch.captions.size(); ++i)
-        QCOMPARE(watch.captions.at(i), QStringLiteral("Processing: a.mp3, Please wait.. %1").arg(i - 1));
+        QCOMPARE(watch.captions.at(i), QStringLiteral("Processing: a.mp3, Please wait.. %1 (1 of 1)").arg(i - 1));
     QCOMPARE(watch.captions.last(), QStringLiteral("Progress Bar"));
     QCOMPARE(window.dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
 }

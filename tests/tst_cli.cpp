@@ -332,14 +332,9 @@ void CliTest::badFileFailsWithItsReason()
     controls.folder = environment.Path(QStringLiteral("engine-out/"));
     controls.files = {bad};
     const QStringList messages = RunBatch(controls);
-    QCOMPARE(messages.size(), 1);
-    // The window puts sox's line beneath its words for it; the console gives the line.
-    const QString soxSaid = QStringLiteral("\n    sox said: ");
-    QVERIFY2(messages.constFirst().startsWith(QStringLiteral("0 of 1 file was converted.\n\n") + NotConvertedHeading
-                                              + ListedFile(bad, QStringLiteral("not MP3 audio that sox can read")) + soxSaid),
-             qPrintable(messages.constFirst()));
-    const QString reason = messages.constFirst().mid(messages.constFirst().indexOf(soxSaid) + soxSaid.size());
-    QVERIFY(!reason.isEmpty());
+    const QString reason = QStringLiteral("not an MP3 file");
+    QCOMPARE(messages, QStringList{QStringLiteral("0 of 1 file was converted.\n\n") + NotConvertedHeading
+                                   + ListedFile(bad, reason)});
     const QString failedLine = QStringLiteral("Failed: ") + bad + QStringLiteral(" (") + reason + QStringLiteral(")\n");
 
     const QStringList arguments{"--jobs", "1", "--bass", "4", "--bitrate", "128", "--output", "out", good, bad};

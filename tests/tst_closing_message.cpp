@@ -85,7 +85,7 @@ void ClosingMessageTest::firstLineAndIconTellHowTheBatchWent()
         details = QStringLiteral("These files could not be converted:");
     const QString folder = environment.Path(QStringLiteral("in/"));
     for (int i = 1; i <= bad; ++i)
-        details += QStringLiteral("\nnotes%1.mp3 (in %2): not an MP3 stream").arg(i).arg(folder);
+        details += QStringLiteral("\nnotes%1.mp3 (in %2): not an MP3 file").arg(i).arg(folder);
     QCOMPARE(shown.details, details);
 }
 
@@ -99,8 +99,7 @@ void ClosingMessageTest::sixtyFailuresFitTheScreenWithOkInView()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QStringList inputs = MakeInputs(environment, 0, 60);
-    // Audio of another kind goes to sox's readers, whose failures take two lines: the reason
-    // and sox's own words.
+    // Audio of another kind goes to sox's readers, whose failures are told in plain words too.
     for (const QString& input : inputs)
         WriteFile(input, "RIFF and then some notes\n");
     Prepare(form, environment, inputs);
@@ -132,7 +131,7 @@ void ClosingMessageTest::sixtyFailuresFitTheScreenWithOkInView()
     QVERIFY(QTest::qWaitFor([&form] { return !form.IsConverting(); }, 300000));
 
     QCOMPARE(firstLine, QStringLiteral("0 of 60 files were converted."));
-    QCOMPARE(detailLines, 1 + 2 * 60);
+    QCOMPARE(detailLines, 1 + 60);
     QVERIFY2(boxArea.height() <= screen.height(), qPrintable(QString::number(boxArea.height())));
     QVERIFY(screen.contains(boxArea));
     QVERIFY(okShown);

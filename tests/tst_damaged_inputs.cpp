@@ -2,6 +2,7 @@
 #include "BatchFixture.h"
 #include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
+#include "frontend/PlainReason.h"
 #include "mp3/Mp3AudioLength.h"
 
 #include <QDir>
@@ -163,8 +164,8 @@ void DamagedInputsTest::everyDamagedFileIsConvertedOrListedAndNoneIsLost()
         const QString path = folder + file.key();
         if (progress.failures.contains(path)) {
             QVERIFY2(Contents(path) == file.value(), qPrintable(file.key()));
-            // Each failed file is named with its reason, in plain words or sox's own line beneath.
-            QVERIFY2(closing.contains(ListedFile(path, QString())) && closing.contains(progress.failures.value(path)),
+            // Each failed file is named with its reason, in plain words.
+            QVERIFY2(closing.contains(ListedFile(path, PlainReason(progress.failures.value(path)))),
                      qPrintable(file.key()));
             qInfo("%s: %s", qPrintable(file.key()), qPrintable(progress.failures.value(path)));
         } else {

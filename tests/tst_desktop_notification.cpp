@@ -8,12 +8,27 @@
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QDesktopServices>
+#include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 
 #include <optional>
+
+// Takes the folders the window asks the desktop to open, instead of a file manager.
+class FolderCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void Open(const QUrl& url) { opened.append(url); }
+};
 
 // A stand-in for the desktop's notification service and task-bar, on its own connection to the
 // private session bus that the test runs on.
@@ -23,13 +38,25 @@ class StandInDesktop : public QObject {
 
 public:
     QStringList notifications;
+    QList<QStringList> actions;  // of each notification: its keys and captions
     QList<QVariantMap> launcherUpdates;
+
+    // The user presses the button `key` of notification `id`.
+    void Press(uint id, const QString& key) const
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                         QStringLiteral("org.freedesktop.Notifications"),
+                                                         QStringLiteral("ActionInvoked"));
+        signal << id << key;
+        QDBusConnection(QStringLiteral("stand-in")).send(signal);
+    }
 
 public slots:
     uint Notify(const QString& appName, uint, const QString&, const QString& summary, const QString&,
-                const QStringList&, const QVariantMap& hints, int)
+                const QStringList& buttons, const QVariantMap& hints, int)
     {
         notifications.append(appName + u'|' + summary + u'|' + hints.value(QStringLiteral("desktop-entry")).toString());
+        actions.append(buttons);
         return uint(notifications.size());
     }
     void LauncherEntryUpdate(const QString& appUri, const QVariantMap& properties)
@@ -46,6 +73,7 @@ private slots:
     void initTestCase();
     void withoutAServiceNothingHappens();
     void aLongBatchThatEndsOutOfSightIsAnnounced();
+    void onlyThePressOfItsOwnButtonIsTaken();
 
 private:
     void PutStandInOnTheBus();
@@ -75,6 +103,8 @@ void DesktopNotificationTest::initTestCase()
 
 void DesktopNotificationTest::PutStandInOnTheBus()
 {
+    if (QDBusConnection(QStringLiteral("stand-in")).isConnected())
+        return;
     QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stand-in"));
     QVERIFY(bus.isConnected());
     QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &desktop_,
@@ -129,6 +159,13 @@ void DesktopNotificationTest::aLongBatchThatEndsOutOfSightIsAnnounced()
     QVERIFY(clock.elapsed() > 10000);
     QCOMPARE(window.dialogs.MessageTexts(), (QStringList{"Done.", "Done."}));
     QTRY_COMPARE(desktop_.notifications, QStringList{QStringLiteral("Brevanto|Done.|com.brevanto.Brevanto")});
+    // Its button opens the result folder.
+    QCOMPARE(desktop_.actions.last(), (QStringList{"action", "Open result folder"}));
+    FolderCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+    const auto stopCatching = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+    desktop_.Press(1, QStringLiteral("action"));
+    QTRY_COMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(environment.Path(QStringLiteral("out/")))});
     QTRY_VERIFY(!desktop_.launcherUpdates.isEmpty());
     QTRY_COMPARE(desktop_.launcherUpdates.last().value(QStringLiteral("progress-visible")).toBool(), false);
     bool progressShown = false;
@@ -137,6 +174,29 @@ void DesktopNotificationTest::aLongBatchThatEndsOutOfSightIsAnnounced()
                         || (update.value(QStringLiteral("progress-visible")).toBool()
                             && update.value(QStringLiteral("progress")).toDouble() > 0);
     QVERIFY(progressShown);
+}
+
+void DesktopNotificationTest::onlyThePressOfItsOwnButtonIsTaken()
+{
+    PutStandInOnTheBus();
+    desktop_.notifications.clear();
+    DesktopNotifier notifier(QStringLiteral("com.brevanto.Brevanto"));
+    QSignalSpy chosen(&notifier, &DesktopNotifier::ActionChosen);
+    notifier.Notify(QStringLiteral("Done."), QStringLiteral("Open result folder"));
+    QTRY_COMPARE(desktop_.notifications.size(), 1);
+    // Another program's notification, another button: not this one's. The stand-in's answer to
+    // the call goes before its signals, so the notifier knows its notification by then.
+    desktop_.Press(2, QStringLiteral("action"));
+    desktop_.Press(1, QStringLiteral("default"));
+    desktop_.Press(1, QStringLiteral("action"));
+    QTRY_COMPARE(chosen.size(), 1);
+    // A notification without a button offers none, and a press of the old one is stale.
+    notifier.Notify(QStringLiteral("Done."));
+    QTRY_COMPARE(desktop_.notifications.size(), 2);
+    QCOMPARE(desktop_.actions.last(), QStringList());
+    desktop_.Press(1, QStringLiteral("action"));
+    QTest::qWait(300);
+    QCOMPARE(chosen.size(), 1);
 }
 
 QTEST_MAIN(DesktopNotificationTest)

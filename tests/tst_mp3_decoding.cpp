@@ -292,16 +292,16 @@ void Mp3DecodingTest::aFileThatIsNotWholeFailsWithAPlainReason_data()
     QTest::addColumn<qsizetype>("keep");  // bytes of the song kept; -1 for all of them
     QTest::addColumn<QByteArray>("before");  // bytes in front of what is kept
     QTest::addColumn<QString>("reason");
-    QTest::newRow("empty") << qsizetype(0) << QByteArray() << QStringLiteral("the file is empty");
+    QTest::newRow("empty") << qsizetype(0) << QByteArray() << QStringLiteral("empty file");
     QTest::newRow("cut inside a frame") << qsizetype(FrameBytes * 51 + 100) << QByteArray()
-                                        << QStringLiteral("truncated after 1.2 s");
+                                        << QStringLiteral("cut off after 1.2 s");
     QTest::newRow("cut after a frame, short of the frames its info frame counts")
-        << qsizetype(FrameBytes * 51) << QByteArray() << QStringLiteral("truncated after 1.2 s");
+        << qsizetype(FrameBytes * 51) << QByteArray() << QStringLiteral("cut off after 1.2 s");
     const QByteArray frame = QByteArray("TIT2") + SyncSafe(5) + QByteArray(2, '\0') + QByteArray("\x03Song", 5);
     QTest::newRow("a tag and no audio") << qsizetype(0)
                                         << QByteArray("ID3\x04\x00\x00", 6) + SyncSafe(quint32(frame.size())) + frame
-                                        << QStringLiteral("not an MP3 stream");
-    QTest::newRow("text") << qsizetype(0) << QByteArray("just some notes\n") << QStringLiteral("not an MP3 stream");
+                                        << QStringLiteral("not an MP3 file");
+    QTest::newRow("text") << qsizetype(0) << QByteArray("just some notes\n") << QStringLiteral("not an MP3 file");
 }
 
 void Mp3DecodingTest::aFileThatIsNotWholeFailsWithAPlainReason()

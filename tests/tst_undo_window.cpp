@@ -96,11 +96,11 @@ void UndoWindowTest::undoLastBatchFromTheClosingBoxAndTheListMenu()
     window.dialogs.shown.clear();
 
     // The closing box offers the undo; pressing it puts every original back.
-    window.dialogs.actionAnswers = {true};
+    window.dialogs.actionAnswers = {QStringLiteral("Undo last batch")};
     ConvertInPlace(window, files);
     QCOMPARE(window.dialogs.shown.size(), 2);
     QCOMPARE(window.dialogs.shown.at(0).text, QStringLiteral("Done."));
-    QCOMPARE(window.dialogs.shown.at(0).extra, QStringLiteral("Undo last batch"));
+    QVERIFY(window.dialogs.shown.at(0).actions.contains(QStringLiteral("Undo last batch")));
     QCOMPARE(window.dialogs.shown.at(1).text, QStringLiteral("Undone: 3 of 3 files."));
     QCOMPARE(ContentsOf(files), originals);
     QCOMPARE(TrashedContents(environment).size(), 3);
@@ -136,7 +136,7 @@ void UndoWindowTest::withoutTheOptionNothingGoesToTheTrashAndNoUndoIsOffered()
     window.dialogs.shown.clear();
     ConvertInPlace(window, files);
     QCOMPARE(window.dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
-    QCOMPARE(window.dialogs.shown.last().extra, QString());
+    QVERIFY(!window.dialogs.shown.last().actions.contains(QStringLiteral("Undo last batch")));
     QCOMPARE(TrashedContents(environment).size(), 0);
     UndoInListMenu(window)->trigger();
     QCOMPARE(window.dialogs.shown.last().text, QStringLiteral("There is no batch to undo."));
@@ -179,7 +179,7 @@ void UndoWindowTest::aDiskShortOfRoomAsksBeforeTheBatch()
     window.dialogs.yesNoAnswers = {true};
     ConvertInPlace(window, files);
     QCOMPARE(window.dialogs.MessageTexts(), QStringList{QStringLiteral("Done.")});
-    QCOMPARE(window.dialogs.shown.last().extra, QString());
+    QVERIFY(!window.dialogs.shown.last().actions.contains(QStringLiteral("Undo last batch")));
     for (const QString& file : files)
         QVERIFY(Contents(file) != originals.value(file));
     QCOMPARE(QDir(top + QStringLiteral("/.Trash-") + QString::number(getuid()) + QStringLiteral("/files"))

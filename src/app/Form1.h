@@ -14,6 +14,7 @@
 #include <memory>
 
 class BatchLock;
+class BatchProgress;
 class CaptionProgressBar;
 class FilesLeft;
 class FocusRing;
@@ -35,6 +36,10 @@ inline const QString BassCaption = QStringLiteral("&Bass");
 inline const QString TrebleCaption = QStringLiteral("&Treble");
 // The command that takes the last in-place batch back, in the closing box and the list's menu.
 inline const QString UndoLastBatchCaption = QStringLiteral("Undo last batch");
+// What the user may do about a batch once it has ended, in the closing box and the list's menu.
+inline const QString TryFailedAgainCaption = QStringLiteral("Try failed again");
+inline const QString RemoveConvertedCaption = QStringLiteral("Remove converted from list");
+inline const QString OpenResultFolderCaption = QStringLiteral("Open result folder");
 
 // The program's one window: its layout and start-up, the effect and output controls and the
 // busy state. It owns the file list's commands, and the batch that "Start Converting" runs,
@@ -58,6 +63,12 @@ public:
 
     // Command handlers.
     void PushButton2_Click();
+    // Converts the list's entries `rows` (1-based); every entry when none are given.
+    void ConvertRows(const QList<int>& rows);
+    // Converts again the entries the latest batch could not convert.
+    void TryFailedAgain();
+    // Removes the entries the latest batch converted.
+    void RemoveConvertedEntries();
     // Takes back the batch `id`, the last one when empty, and shows what became of its files.
     void UndoBatch(const QString& id = {});
     void PushButton7_Click();
@@ -71,8 +82,9 @@ public:
     // True from the press of "Start Converting" until its batch has finished; a press then
     // does nothing.
     bool IsConverting() const { return job_ && job_->isRunning(); }
-    // The batch that the controls ask for now.
-    ConversionRequest RequestFromControls() const;
+    // The batch that the controls ask for now, of the list's entries `rows` (1-based); of every
+    // entry when none are given.
+    ConversionRequest RequestFromControls(const QList<int>& rows = {}) const;
 
 protected:
     // Closing the window during a batch ends the batch first; a folder walk ends at its next
@@ -87,6 +99,11 @@ private:
     void ConnectEffectHandlers();
     void ConnectFileListHandlers();
     void ConnectConversionHandlers();
+    void ConnectAfterBatchCommands();
+    // The list's menu offers what applies to its marked rows, while no batch runs.
+    void RefreshAfterBatchCommands();
+    // `rows`, or every entry of the list when there are none.
+    QList<int> RowsOrEvery(const QList<int>& rows) const;
     void SetUpKeyboard();
     void SetUpBatchLock();
     // Esc during a batch: asks, naming the files not converted yet, and stops the batch with its
@@ -104,6 +121,13 @@ private:
     // What the user may do while the latest batch is where it is.
     void ShowBatchState();
     void SetProgressCaption(const QString& caption);
+    // The bar's caption for the file `fileName` under way, then `more`, with the batch's count and
+    // time left after it; the file's name gives way in its middle so that they stay in view.
+    QString CaptionWithCount(const QString& fileName, const QString& more = {}) const;
+    // What the user may do about the batch just ended, in its closing box.
+    QStringList AfterBatchActions(const BatchResult& result) const;
+    void RunAfterBatchAction(const QString& action, const BatchResult& result);
+    void OpenResultFolder();
 
     // Start-up steps.
     void ApplySkin();
@@ -138,7 +162,9 @@ private:
     std::unique_ptr<FilesLeft> filesLeft_;  // the latest batch's entries not yet done
     // The latest batch; kept until the next press, since it ends inside its own signal.
     std::unique_ptr<BatchJob> job_;
-    QString fileCaption_;  // the caption of the latest file started
+    QString fileName_;  // the name of the latest file started
+    BatchProgress* batchProgress_ = nullptr;
+    QString resultFolder_;  // where the latest batch put its first result
     QString lastBrowseFolder_;
     // Set while the user has been told that the store cannot be written.
     bool unsavedChoicesTold_ = false;
@@ -177,6 +203,8 @@ private:
     QRadioButton* saveBesideOriginalOption_ = nullptr;
     QCheckBox* keepOriginalsBox_ = nullptr;
     QAction* undoAction_ = nullptr;  // "Undo last batch" in the list's menu
+    QAction* tryFailedAction_ = nullptr;
+    QAction* removeConvertedAction_ = nullptr;
     QGroupBox* folderFrame_ = nullptr;
     QLineEdit* outputFolderBox_ = nullptr;
     QPushButton* browseButton_ = nullptr;

@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QSlider>
 
-ConversionRequest Form1::RequestFromControls() const
+ConversionRequest Form1::RequestFromControls(const QList<int>& rows) const
 {
     ConversionRequest request;
     request.bass = bassSlider_->value();
@@ -21,11 +21,25 @@ ConversionRequest Form1::RequestFromControls() const
     request.inPlace = !saveToFolderOption_->isChecked();
     request.keepOriginals = keepOriginalsBox_->isChecked();
     request.folder = outputFolderBox_->text();
-    for (int index = 1; index <= fileList_->Count(); ++index)
-        request.files.append(fileList_->ItemText(index));
-    // Each file's entry is read as the list is when the file starts.
-    request.entryWhenStarted = [list = fileList_](int index) { return list->ItemText(index); };
+    const QList<int> listRows = RowsOrEvery(rows);
+    for (const int row : listRows)
+        request.files.append(fileList_->ItemText(row));
+    // Each file's entry is read as the list is when the file starts; past the batch's entries,
+    // past the list's end.
+    request.entryWhenStarted = [list = fileList_, listRows](int index) {
+        return list->ItemText(index >= 1 && index <= listRows.size() ? listRows.at(index - 1) : list->Count() + 1);
+    };
     return request;
+}
+
+QList<int> Form1::RowsOrEvery(const QList<int>& rows) const
+{
+    if (!rows.isEmpty())
+        return rows;
+    QList<int> every;
+    for (int index = 1; index <= fileList_->Count(); ++index)
+        every.append(index);
+    return every;
 }
 
 bool Form1::IsBusy() const

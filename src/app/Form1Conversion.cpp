@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Form1.h"
+#include "app/BatchProgress.h"
 #include "app/CaptionProgressBar.h"
 #include "app/Sentence.h"
 #include "app/StopQuestion.h"
@@ -9,8 +10,11 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QThread>
+
+#include <algorithm>
 
 namespace {
 // A batch that takes longer is announced on the desktop when it ends out of the user's sight.
@@ -18,6 +22,8 @@ constexpr qint64 LongBatchMs = 10000;
 const QString IdleCaption = QStringLiteral("Progress Bar");
 const QString ProcessingPrefix = QStringLiteral("Processing: ");
 const QString WaitPrefix = QStringLiteral("Please wait.. ");
+// What the bar's frame takes of its width, on either side of its caption.
+constexpr int CaptionMargin = 12;
 }  // namespace
 
 void Form1::ConnectConversionHandlers()
@@ -28,41 +34,64 @@ void Form1::ConnectConversionHandlers()
 
 void Form1::PushButton2_Click()
 {
+    ConvertRows({});
+}
+
+void Form1::ConvertRows(const QList<int>& rows)
+{
     if (IsConverting())
         return;
-    ConversionRequest request = RequestFromControls();
+    const QList<int> batchRows = RowsOrEvery(rows);
+    ConversionRequest request = RequestFromControls(batchRows);
+    const QStringList files = request.files;
     request.jobs = QThread::idealThreadCount();
     if (!ConfirmKeepingOriginals(request))
         return;
-    const QStringList files = request.files;
     job_ = std::make_unique<BatchJob>(std::move(request));
     filesLeft_ = std::make_unique<FilesLeft>(*job_, files);
     connect(job_.get(), &BatchJob::stepFailed, this, ApplicationErrorBoxes(dialogs_, ErrorLocation::PushButton2_Click));
     connect(job_.get(), &BatchJob::stateChanged, this, &Form1::ShowBatchState);
-    connect(job_.get(), &BatchJob::fileStarted, this, [this](int, const QString& inputPath) { ShowFileStarted(inputPath); });
+    connect(job_.get(), &BatchJob::started, batchProgress_, &BatchProgress::Started);
+    connect(job_.get(), &BatchJob::fileStarted, this, [this](int index, const QString& inputPath) {
+        batchProgress_->FileStarted(index);
+        ShowFileStarted(inputPath);
+    });
+    connect(job_.get(), &BatchJob::fileFinished, batchProgress_,
+            [this](int index, const QString&, const FileOutcome& outcome) { batchProgress_->FileFinished(index, outcome); });
     connect(job_.get(), &BatchJob::waiting, this, &Form1::ShowWaiting);
     connect(job_.get(), &BatchJob::progress, this, &Form1::ShowProgress);
     connect(job_.get(), &BatchJob::finished, this, &Form1::ShowBatchEnded);
     batchClock_.start();
+    batchProgress_->Begin(batchRows, files);
     job_->start();
+    RefreshAfterBatchCommands();
     ShowBatchState();
 }
 
 void Form1::ShowFileStarted(const QString& inputPath)
 {
-    fileCaption_ = ProcessingPrefix + FileNameOfPath(inputPath);
-    SetProgressCaption(fileCaption_);
+    fileName_ = FileNameOfPath(inputPath);
+    SetProgressCaption(CaptionWithCount(fileName_));
+}
+
+QString Form1::CaptionWithCount(const QString& fileName, const QString& more) const
+{
+    const QString count = QStringLiteral(" (") + batchProgress_->CountAndTimeLeft() + u')';
+    const QFontMetrics metrics(progressBar_->font());
+    const int room = progressBar_->contentsRect().width() - CaptionMargin
+                     - metrics.horizontalAdvance(ProcessingPrefix + more + count);
+    return ProcessingPrefix + metrics.elidedText(fileName, Qt::ElideMiddle, std::max(room, 0)) + more + count;
 }
 
 void Form1::ShowWaiting(int count)
 {
-    SetProgressCaption(fileCaption_ + QStringLiteral(", ") + WaitPrefix + QString::number(count));
+    SetProgressCaption(CaptionWithCount(fileName_, QStringLiteral(", ") + WaitPrefix + QString::number(count)));
 }
 
 void Form1::ShowProgress(int done, int total)
 {
     SetProgressValue(done / double(total) * 100);
-    notifier_.ShowProgress(double(done) / total);
+    batchProgress_->Progress(done, total);
 }
 
 void Form1::ShowBatchEnded(const BatchResult& result)
@@ -74,13 +103,14 @@ void Form1::ShowBatchEnded(const BatchResult& result)
         SetProgressValue(0);
         SetProgressCaption(IdleCaption);
     }
+    batchProgress_->End();
+    RefreshAfterBatchCommands();
     if (result.closingMessage) {
-        notifier_.HideProgress();
+        const QStringList results = result.outcome.ResultPaths();
+        resultFolder_ = results.isEmpty() ? QString() : FolderOfPath(results.first());
         if (batchClock_.isValid() && batchClock_.elapsed() > LongBatchMs && !isActiveWindow())
-            notifier_.Notify(ClosingSummary(result));
-        if (ShowClosingMessage(dialogs_, applicationTitle_, result,
-                               result.keptBatchId.isEmpty() ? QString() : UndoLastBatchCaption))
-            UndoBatch(result.keptBatchId);
+            notifier_.Notify(ClosingSummary(result), resultFolder_.isEmpty() ? QString() : OpenResultFolderCaption);
+        RunAfterBatchAction(ShowClosingMessage(dialogs_, applicationTitle_, result, AfterBatchActions(result)), result);
     }
     if (!result.ignoredRecordLines.isEmpty()) {
         QStringList lines;

@@ -78,6 +78,7 @@ Form1::Form1(Dialogs& dialogs, QString programFolder, QWidget* parent)
     ConnectEffectHandlers();
     ConnectFileListHandlers();
     ConnectConversionHandlers();
+    ConnectAfterBatchCommands();
     SetUpKeyboard();
     SetUpBatchLock();
 }

@@ -38,12 +38,13 @@ void QtDialogs::ShowReport(const QString& title, const QString& text, const QStr
     box.exec();
 }
 
-bool QtDialogs::ShowReportWithAction(const QString& title, const QString& text, const QString& details, Icon icon,
-                                     const QString& action)
+int QtDialogs::ShowReportWithActions(const QString& title, const QString& text, const QString& details, Icon icon,
+                                     const QStringList& actions)
 {
     ReportBox box(title, ShownText(text), ShownText(details),
-                  icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, owner_, action);
-    return box.exec() == ReportBox::ActionChosen;
+                  icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, owner_, actions);
+    const int chosen = box.exec() - ReportBox::FirstAction;
+    return chosen >= 0 && chosen < actions.size() ? chosen : -1;
 }
 
 bool QtDialogs::AskYesNo(const QString& title, const QString& text)

@@ -14,8 +14,8 @@ public:
 
     void ShowMessage(const QString& title, const QString& text, Icon icon) override;
     void ShowReport(const QString& title, const QString& text, const QString& details, Icon icon) override;
-    bool ShowReportWithAction(const QString& title, const QString& text, const QString& details, Icon icon,
-                              const QString& action) override;
+    int ShowReportWithActions(const QString& title, const QString& text, const QString& details, Icon icon,
+                              const QStringList& actions) override;
     bool AskYesNo(const QString& title, const QString& text) override;
     bool AskYesNoWithDetails(const QString& title, const QString& text, const QString& details) override;
     QString InputBox(const QString& title, const QString& prompt, const QString& preset) override;

@@ -35,7 +35,7 @@ QStyle::StandardPixmap IconPixmap(QMessageBox::Icon icon)
 }  // namespace
 
 ReportBox::ReportBox(const QString& title, const QString& text, const QString& details, QMessageBox::Icon icon,
-                     QWidget* owner, const QString& action, Answers answers)
+                     QWidget* owner, const QStringList& actions, Answers answers)
     : QDialog(owner)
 {
     setWindowTitle(title);
@@ -73,9 +73,9 @@ ReportBox::ReportBox(const QString& title, const QString& text, const QString& d
     QPushButton* ok = buttons->button(question ? QDialogButtonBox::Yes : QDialogButtonBox::Ok);
     ok->setDefault(true);
     ok->setFocus();
-    if (!action.isEmpty())
-        connect(buttons->addButton(action, QDialogButtonBox::ActionRole), &QPushButton::clicked, this,
-                [this] { done(ActionChosen); });
+    for (qsizetype i = 0; i < actions.size(); ++i)
+        connect(buttons->addButton(actions.at(i), QDialogButtonBox::ActionRole), &QPushButton::clicked, this,
+                [this, i] { done(FirstAction + int(i)); });
     layout->addWidget(buttons, 2, 0, 1, 2);
 
     // As tall as the details need, up to half the screen; as wide as their longest line, up to

@@ -11,13 +11,13 @@ class ReportBox : public QDialog {
     Q_OBJECT
 
 public:
-    // What exec() gives when the button captioned `action` was pressed.
-    static constexpr int ActionChosen = 2;
+    // What exec() gives when the first of the `actions` was pressed; the next one gives one more.
+    static constexpr int FirstAction = 2;
 
     // OK alone, or Yes and No for a question (Yes accepts).
     enum class Answers { Ok, YesNo };
 
-    // With an `action`, a button of that caption stands beside OK.
+    // A button for each of `actions` stands beside OK.
     ReportBox(const QString& title, const QString& text, const QString& details, QMessageBox::Icon icon,
-              QWidget* owner, const QString& action = {}, Answers answers = Answers::Ok);
+              QWidget* owner, const QStringList& actions = {}, Answers answers = Answers::Ok);
 };

@@ -16,6 +16,15 @@ QList<BatchOutcome::File> BatchOutcome::Files() const
     return files;
 }
 
+QStringList BatchOutcome::ResultPaths() const
+{
+    QStringList paths;
+    for (const File& file : Files())
+        if (file.outcome.kind == FileOutcome::Kind::Converted || file.outcome.kind == FileOutcome::Kind::ConvertedWithProblems)
+            paths.append(file.outcome.resultPath);
+    return paths;
+}
+
 QList<BatchOutcome::Entry> BatchOutcome::Failures() const
 {
     return ReasonsOf(FileOutcome::Kind::Failed);

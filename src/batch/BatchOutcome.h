@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The one tally of a batch: what became of every file, each with its reasons. Files are added
 // in the order they finish; a front end reads them in the order of the list.
@@ -29,6 +30,8 @@ public:
 
     // Every file, in list order.
     QList<File> Files() const;
+    // Where the converted files' results stand, in list order.
+    QStringList ResultPaths() const;
     // The files that were not converted; no result of them stands under their output names.
     QList<Entry> Failures() const;
     // The problems around converted files, one entry each; a file may have several.

@@ -67,6 +67,9 @@ QString CheckResult(const ConvertedFile& file, QStringList& problems)
     // Under an MP3 name that is worth a word, and no such file is replaced unchecked.
     QString mismatch;
     if (!StartsWithMp3Audio(file.inputPath)) {
+        if (FarTooShortForItsSize(file.inputPath, *converted))
+            return QStringLiteral("it holds no song: what sox read of it lasts %1 s, far less than a file of its size")
+                .arg(Seconds(*converted));
         if (file.inputPath.endsWith(QStringLiteral(".mp3"), Qt::CaseInsensitive))
             mismatch = QStringLiteral("it is not MP3 audio, whatever its name says, so the result could not be checked "
                                       "against it");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/ConsoleProgress.h"
 
+#include "frontend/PlainReason.h"
 #include "platform/NativeNames.h"
 #include "platform/PathUtils.h"
 
@@ -64,8 +65,11 @@ void ConsoleProgress::End()
         Print(u'\r' + ClearToLineEnd);
 }
 
-void ConsoleProgress::FileFinished(int listIndex, const QString& inputPath, const FileOutcome& outcome)
+void ConsoleProgress::FileFinished(int listIndex, const QString& inputPath, const FileOutcome& finished)
 {
+    FileOutcome outcome = finished;
+    if (outcome.kind == FileOutcome::Kind::Failed)
+        outcome.reason = PlainReason(outcome.reason);
     outcome_.Add(listIndex, inputPath, outcome);
     const QString problem = outcome.problems.join(QStringLiteral("; "));
     switch (outcome.kind) {

@@ -48,6 +48,7 @@ FileListView::FileListView(QWidget* parent) : QTreeWidget(parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     // A long path gives up its middle, so the file name at its end stays in view.
     setTextElideMode(Qt::ElideMiddle);
+    setItemDelegate(new RowStateDelegate(this));
     // The column keeps its own width; the user widens it by dragging its divider.
     header()->setStretchLastSection(false);
     viewport()->setMouseTracking(true);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "filelist/RowState.h"
+
+#include <QList>
 #include <QPersistentModelIndex>
 #include <QTreeWidget>
 
@@ -25,6 +28,16 @@ public:
     // Moves every selected entry one place up (-1) or down (+1), past the next entry that is not
     // selected; they stay selected, and the current entry moves with them. Refused while busy.
     void MoveSelected(int step);
+    // Marks entry `index` (1-based) with what a batch made of it; `note` says more (why it
+    // failed) as its tooltip. Its row reads to assistive technology as it shows: the state's
+    // word and the path, with the note as its description.
+    void MarkRow(int index, RowState state, const QString& note = {});
+    RowState RowStateAt(int index) const;
+    static RowState RowStateOf(const QModelIndex& index);
+    // The entries marked `state`, by their 1-based index, first to last.
+    QList<int> RowsIn(RowState state) const;
+    // Removes the entries marked `state`.
+    void RemoveRowsIn(RowState state);
     // While `busy` shows the hourglass, entries are neither dragged nor dropped onto the list.
     void RefuseEditsWhileBusy(const BusyPointer& busy) { busy_ = &busy; }
     // The pointer image shown over the list while an entry is dragged; the arrow when the

@@ -1,60 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frontend/ClosingMessage.h"
+
 #include "frontend/FileInFolder.h"
+#include "frontend/PlainReason.h"
 
-#include <QRegularExpression>
 #include <QStringList>
-
-#include <utility>
 
 namespace {
 const QString Done = QStringLiteral("Done.");
-
-// A reason as a user reads it, and sox's own line when the reason was one.
-struct PlainReason {
-    QString words;
-    QString toolLine;
-};
-
-// sox names the cause in the system's words at the end of its line, or says that it could not
-// read the input as audio; either is put in plain words, with sox's line kept beneath. The
-// program's own reasons are plain already.
-PlainReason InPlainWords(const QString& reason)
-{
-    static const QList<std::pair<QString, QString>> causes{
-        {QStringLiteral("No such file or directory"), QStringLiteral("no such file")},
-        {QStringLiteral("No space left on device"), QStringLiteral("the disk is full")},
-        {QStringLiteral("Disk quota exceeded"), QStringLiteral("your disk quota is used up")},
-        {QStringLiteral("File too large"), QStringLiteral("the file is larger than this system allows")},
-        {QStringLiteral("Read-only file system"), QStringLiteral("the disk is read-only")},
-        {QStringLiteral("Permission denied"), QStringLiteral("you have no permission for it or its folder")},
-        {QStringLiteral("Operation not permitted"), QStringLiteral("you have no permission for it or its folder")},
-        {QStringLiteral("Input/output error"), QStringLiteral("the disk could not be read or written")},
-        {QStringLiteral("Is a directory"), QStringLiteral("it is a folder")},
-    };
-    // sox's lines start with the name of its part that failed ("formats: ", "sox: ").
-    static const QRegularExpression soxLine(QStringLiteral("^\\w[\\w-]*: "));
-    if (!soxLine.match(reason).hasMatch())
-        return {reason, {}};
-    for (const auto& [cause, words] : causes)
-        if (reason.endsWith(cause))
-            return {words, reason};
-    if (reason.contains(QStringLiteral("can't open input file")) || reason.contains(QStringLiteral("no handler for")))
-        return {QStringLiteral("not MP3 audio that sox can read"), reason};
-    return {QStringLiteral("sox could not convert it"), reason};
-}
 
 QString Section(const QString& heading, const QList<BatchOutcome::Entry>& entries)
 {
     if (entries.isEmpty())
         return {};
     QString text = heading;
-    for (const BatchOutcome::Entry& entry : entries) {
-        const PlainReason reason = InPlainWords(entry.reason);
-        text += u'\n' + FileInFolder(entry.inputPath) + QStringLiteral(": ") + reason.words;
-        if (!reason.toolLine.isEmpty())
-            text += QStringLiteral("\n    sox said: ") + reason.toolLine;
-    }
+    for (const BatchOutcome::Entry& entry : entries)
+        text += u'\n' + FileInFolder(entry.inputPath) + QStringLiteral(": ") + PlainReason(entry.reason);
     return text;
 }
 }  // namespace
@@ -95,7 +56,8 @@ QString ClosingDetails(const BatchOutcome& outcome)
     return sections.join(QStringLiteral("\n\n"));
 }
 
-bool ShowClosingMessage(Dialogs& dialogs, const QString& title, const BatchResult& result, const QString& action)
+QString ShowClosingMessage(Dialogs& dialogs, const QString& title, const BatchResult& result,
+                           const QStringList& actions)
 {
     const QString summary = ClosingSummary(result);
     const BatchOutcome& outcome = result.outcome;
@@ -104,13 +66,15 @@ bool ShowClosingMessage(Dialogs& dialogs, const QString& title, const BatchResul
             ? Dialogs::Icon::Warning
             : Dialogs::Icon::None;
     const QString details = summary == Done ? QString() : ClosingDetails(outcome);
-    if (!action.isEmpty())
-        return dialogs.ShowReportWithAction(title, summary, details, icon, action);
+    if (!actions.isEmpty()) {
+        const int chosen = dialogs.ShowReportWithActions(title, summary, details, icon, actions);
+        return chosen >= 0 ? actions.at(chosen) : QString();
+    }
     if (summary == Done)
         dialogs.ShowMessage(title, summary, Dialogs::Icon::None);
     else
         dialogs.ShowReport(title, summary, details, icon);
-    return false;
+    return {};
 }
 
 QString IgnoredRecordLineText(const QString& line)

@@ -5,6 +5,7 @@
 #include "frontend/Dialogs.h"
 
 #include <QString>
+#include <QStringList>
 
 // The closing message of a batch: "Done." alone when every file converted cleanly; else a line
 // that counts (under a warning icon when a file failed or had a problem), with the files
@@ -15,9 +16,10 @@
 QString ClosingSummary(const BatchResult& result);
 // The files concerned, under a heading for each kind; empty when there are none.
 QString ClosingDetails(const BatchOutcome& outcome);
-// Shows it: a plain box for "Done.", else a warning with the details. With an `action`, the box
-// offers it too; true when the user chose it.
-bool ShowClosingMessage(Dialogs& dialogs, const QString& title, const BatchResult& result, const QString& action = {});
+// Shows it: a plain box for "Done.", else a warning with the details. With `actions`, the box
+// offers them too; the one the user chose, or the empty text.
+QString ShowClosingMessage(Dialogs& dialogs, const QString& title, const BatchResult& result,
+                           const QStringList& actions = {});
 
 // What a front end tells of a line of the record of batches that was not believed.
 QString IgnoredRecordLineText(const QString& line);

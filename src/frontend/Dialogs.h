@@ -21,14 +21,14 @@ public:
         Q_UNUSED(icon);
         ShowMessage(title, details.isEmpty() ? text : text + QStringLiteral("\n\n") + details, Icon::None);
     }
-    // The same with a second button captioned `action` beside OK; true when the user pressed it.
-    // Without such a box, the message alone.
-    virtual bool ShowReportWithAction(const QString& title, const QString& text, const QString& details, Icon icon,
-                                      const QString& action)
+    // The same with a button for each of `actions` beside OK; the index of the one the user
+    // pressed, or -1 for OK. Without such a box, the message alone.
+    virtual int ShowReportWithActions(const QString& title, const QString& text, const QString& details, Icon icon,
+                                      const QStringList& actions)
     {
-        Q_UNUSED(action);
+        Q_UNUSED(actions);
         ShowReport(title, text, details, icon);
-        return false;
+        return -1;
     }
     // A question with Yes and No buttons; true for Yes.
     virtual bool AskYesNo(const QString& title, const QString& text) = 0;

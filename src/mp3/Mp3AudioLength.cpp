@@ -12,6 +12,11 @@ namespace {
 constexpr double LengthTolerance = 0.3;
 constexpr double RelativeLengthTolerance = 0.005;
 
+// MPEG-1 layer I at 448 kbps, the most bytes any MPEG audio takes for a second.
+constexpr double MostBytesPerSecond = 448000 / 8;
+// A song may hold a little more than its frames: tags, padding, a damaged stretch.
+constexpr double SongShareOfBytes = 0.5;
+
 }  // namespace
 
 std::optional<double> Mp3AudioSeconds(const QString& path)
@@ -31,6 +36,12 @@ std::optional<double> Mp3AudioSeconds(const QString& path)
     if (timing && timing->frames == frames.size())
         seconds -= double(timing->delay + timing->padding) / frames.first().header.sampleRate;
     return seconds;
+}
+
+bool FarTooShortForItsSize(const QString& path, double seconds)
+{
+    const QByteArray bytes = Mp3FileBytes(path);
+    return !StartsAsOtherAudio(bytes) && seconds < SongShareOfBytes * double(bytes.size()) / MostBytesPerSecond;
 }
 
 bool LengthsMatch(double resultSeconds, double inputSeconds)

@@ -12,6 +12,11 @@
 // holds no audio frame.
 std::optional<double> Mp3AudioSeconds(const QString& path);
 
+// Whether `seconds` of audio are far too few for the file at `path`, which is no audio of a
+// kind that announces itself: even at the highest rate of MPEG audio its bytes hold far more.
+// Bytes that are no song may hold something a reader takes for a frame or two.
+bool FarTooShortForItsSize(const QString& path, double seconds);
+
 // Whether a result's length matches its input's: the passes add at most a few frames of
 // codec delay and padding, while a cut result or a part of the input that could not be
 // decoded takes away far more.

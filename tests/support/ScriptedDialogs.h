@@ -20,6 +20,7 @@ public:
         QString extra;  // the input box's preset, the open dialog's filter, the browser's start
         QString details;  // a message's or a question's scrolling details
         QString start;    // the open dialog's starting folder
+        QStringList actions;  // the buttons a message offers beside OK
     };
 
     QList<Shown> shown;
@@ -27,14 +28,15 @@ public:
     QStringList inputAnswers;
     QList<QStringList> openFilesAnswers;
     QStringList folderAnswers;
-    // Whether the user presses the extra button of a message that offers one.
-    QList<bool> actionAnswers;
+    // The caption of the button the user presses in a message that offers actions; an empty
+    // text, or none left, is OK.
+    QStringList actionAnswers;
 
     void ShowMessage(const QString& title, const QString& text, Icon icon) override;
     void ShowReport(const QString& title, const QString& text, const QString& details, Icon icon) override;
-    // Recorded as a message, its button's caption as `extra`.
-    bool ShowReportWithAction(const QString& title, const QString& text, const QString& details, Icon icon,
-                              const QString& action) override;
+    // Recorded as a message with its actions.
+    int ShowReportWithActions(const QString& title, const QString& text, const QString& details, Icon icon,
+                              const QStringList& actions) override;
     bool AskYesNo(const QString& title, const QString& text) override;
     bool AskYesNoWithDetails(const QString& title, const QString& text, const QString& details) override;
     QString InputBox(const QString& title, const QString& prompt, const QString& preset) override;
