@@ -6,6 +6,7 @@
 #include "cli/DryRun.h"
 #include "cli/InterruptSignal.h"
 #include "cli/PathList.h"
+#include "cli/PreviewCommand.h"
 #include "cli/ResultRecord.h"
 #include "cli/ShellQuote.h"
 #include "cli/UndoCommands.h"
@@ -233,6 +234,8 @@ int Run(int argc, char* argv[])
 
     InterruptSignal interrupt;
     const InstanceFolderRemoval removal;
+    if (choices.preview)
+        return PlayPreview(choices, interrupt, [](const QString& text) { Say(stdout, text); }, Complain);
     ConsoleDialogs dialogs(stderr);
     const FolderScan scan = FilesToConvert(choices.paths, choices.extension, choices.all, dialogs);
     QCoreApplication::processEvents();

@@ -139,7 +139,8 @@ int main(int argc, char** argv)
     const DecodeResult result = DecodeSamples(input, STDOUT_FILENO, format);
     if (!result.failure.empty())
         return Fail(result.failure);
-    if (result.samples == 0)
+    // A piece that starts at the song's end is empty, not a fault.
+    if (result.samples == 0 && format.start == 0)
         return Fail("it holds no audio that can be decoded");
     if (tellLength)
         std::fprintf(stderr, "%s: %llu samples\n", Name, static_cast<unsigned long long>(result.samples));

@@ -27,13 +27,18 @@ QString Mp3DecoderPath()
     return {};
 }
 
-QStringList Mp3DecoderArguments(const QString& inputPath, int sampleRate, int channels)
+QStringList Mp3DecoderArguments(const QString& inputPath, int sampleRate, int channels, qint64 start, qint64 length)
 {
     // A name that begins with "-" would read as an option.
     const QString input = inputPath.startsWith(u'-') ? QStringLiteral("./") + inputPath : inputPath;
-    return {QStringLiteral("--rate"),        QString::number(sampleRate), QStringLiteral("--channels"),
-            QString::number(channels),       QStringLiteral("--scale"),   QString::number(DecodedScale),
-            QStringLiteral("--tell-length"), input};
+    QStringList arguments{QStringLiteral("--rate"),  QString::number(sampleRate),   QStringLiteral("--channels"),
+                          QString::number(channels), QStringLiteral("--scale"),     QString::number(DecodedScale),
+                          QStringLiteral("--tell-length")};
+    if (start > 0)
+        arguments << QStringLiteral("--start") << QString::number(start);
+    if (length > 0)
+        arguments << QStringLiteral("--length") << QString::number(length);
+    return arguments << input;
 }
 
 std::optional<qint64> DecodedSampleCount(const QByteArray& errorOutput)
