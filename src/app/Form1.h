@@ -17,6 +17,7 @@ class CaptionProgressBar;
 class FocusRing;
 class FileListView;
 class PointerFeedback;
+class PreviewControls;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -162,4 +163,5 @@ private:
     QGroupBox* folderFrame_ = nullptr;
     QLineEdit* outputFolderBox_ = nullptr;
     QPushButton* browseButton_ = nullptr;
+    PreviewControls* previewControls_ = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "app/CaptionProgressBar.h"
 #include "app/Form1.h"
 #include "app/PointerFeedback.h"
+#include "app/PreviewControls.h"
 #include "app/UnfilledSlider.h"
 #include "app/WindowCommandLine.h"
 #include "app/WindowPalette.h"
@@ -20,6 +21,7 @@
 
 namespace {
 constexpr int TwipsPerPixel = 15;
+constexpr int PreviewBandHeight = 64;
 
 // A position and size given in twips, as the window's layout is drawn up.
 QRect Twips(int left, int top, int width, int height)
@@ -85,7 +87,8 @@ void Form1::BuildLayout()
     font.setPointSize(9);
     font.setBold(true);
     setFont(font);
-    setFixedSize(536, 613);
+    // The specified window, and below it a band for the preview.
+    setFixedSize(536, 613 + PreviewBandHeight);
     setAutoFillBackground(true);
     setPalette(DesignPalette(QApplication::palette()));
 
@@ -142,16 +145,22 @@ void Form1::BuildLayout()
     folderFrame_ = Place(new QGroupBox(saveFrame_), "Frame1", Twips(480, 510, 6840, 810));
     outputFolderBox_ = Place(new QLineEdit(folderFrame_), "Text1", Twips(240, 300, 5670, 345));
     browseButton_ = MakeButton(folderFrame_, "PushButton7", QStringLiteral("..."), Twips(6000, 300, 600, 345));
+
+    // The preview's controls at the band's left; the right of the band (x 276 to 528) is left for a
+    // picture of what the amounts do.
+    auto* previewBand = Place(new QWidget(this), "PreviewBand", QRect(0, 609, 276, PreviewBandHeight));
+    previewControls_ = new PreviewControls(previewBand, *fileList_, *bassSlider_, *trebleSlider_);
 }
 
 void Form1::SetTabOrder()
 {
-    const QList<QWidget*> order{command1_,    fileList_,         progressBar_,       addFilesButton_,
+    QList<QWidget*> order{command1_,    fileList_,         progressBar_,       addFilesButton_,
                                 addFolderButton_, startButton_,  clearButton_,       samplesButton_,
                                 bassFrame_,   bassSlider_,       bitrateFrame_,      bitrateBox_,
                                 trebleFrame_, trebleSlider_,     saveFrame_,         saveToFolderOption_,
                                 saveBesideOriginalOption_,       keepOriginalsBox_,  folderFrame_,       outputFolderBox_,
                                 browseButton_};
+    order += previewControls_->Controls();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     // The off-window button takes the first focus, so no visible control shows it.
