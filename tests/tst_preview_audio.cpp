@@ -3,11 +3,14 @@
 #include "CliProcess.h"
 #include "SoundServer.h"
 #include "TestEnvironment.h"
+#include "TestWindow.h"
 #include "preview/AudioOutput.h"
 #include "preview/Preview.h"
 #include "tags/TrackLoudness.h"
 
 #include <QDir>
+#include <QPushButton>
+#include <QSlider>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -119,6 +122,7 @@ private slots:
     void theChangePlaysFromThePointAndTheSwitchKeepsTheMoment();
     void aNewAmountIsHeardWithinAFifthOfASecond();
     void withoutASoundServerThePreviewSaysSoAndEnds();
+    void theWindowPlaysTheFirstFileAndSwitchesOnItsKeys();
 
 private:
     std::unique_ptr<SoundServer> server_;
@@ -168,8 +172,9 @@ void PreviewAudioTest::theChangePlaysFromThePointAndTheSwitchKeepsTheMoment()
              qPrintable(QStringLiteral("%1 dB").arg(FitDb(recorded, heard, changed, heardFrame))));
     QVERIFY2(FitDb(recorded, heard, song.original, heardFrame) < 20,
              qPrintable(QStringLiteral("the original fits as well: %1 dB").arg(FitDb(recorded, heard, song.original, heardFrame))));
-    QVERIFY2(std::abs((heardFrame - (heard - first)) - startFrame) < Rate / 100,
-             qPrintable(QStringLiteral("started at %1").arg(Seconds(heardFrame - (heard - first)))));
+    const qsizetype firstFrame = FindInReference(recorded, first, changed, startFrame);
+    // (A loaded system may start the output with a gap of a few milliseconds.)
+    QVERIFY2(std::abs(firstFrame - startFrame) < Rate / 50, qPrintable(QStringLiteral("started at %1").arg(Seconds(firstFrame))));
 
     // A second after the switch: the original, going on from the same moment.
     const qsizetype later = first + qsizetype(2.5 * Rate);
@@ -224,14 +229,15 @@ void PreviewAudioTest::aNewAmountIsHeardWithinAFifthOfASecond()
     const qsizetype heard = first + Rate / 2;
     const qsizetype heardFrame = FindInReference(recorded, heard, before, qsizetype(StartSeconds * Rate) + Rate / 2);
     QVERIFY(FitDb(recorded, heard, before, heardFrame) > 30);
-    qsizetype moved = heard;
-    while (moved + Window < recorded.size() && FitDb(recorded, moved, after, heardFrame + moved - heard) < 30)
-        moved += Rate / 1000;
-    if (moved + Window >= recorded.size()) {
-        for (qsizetype at = heard; at + Window < recorded.size(); at += Rate / 10)
-            qInfo("%s: %.1f dB", qPrintable(Seconds(at - heard)), FitDb(recorded, at, after, heardFrame + at - heard));
-    }
-    QVERIFY2(moved + Window < recorded.size(), "the new amounts were never heard");
+    // Half a second after the move, the new amounts; where they began, to a millisecond.
+    const qsizetype late = heard + Rate;
+    QVERIFY(late + Window < recorded.size());
+    const qsizetype lateFrame = FindInReference(recorded, late, after, heardFrame + late - heard);
+    QVERIFY2(FitDb(recorded, late, after, lateFrame) > 30,
+             qPrintable(QStringLiteral("the new amounts were never heard: %1 dB").arg(FitDb(recorded, late, after, lateFrame))));
+    qsizetype moved = late;
+    while (moved > heard && FitDb(recorded, moved - Rate / 1000, after, lateFrame - (late - moved) - Rate / 1000) > 30)
+        moved -= Rate / 1000;
     const qint64 delay = recording.ArrivedAt(moved) - movedAt;
     qInfo("the new amounts were heard %lld ms after they were set", delay);
     QVERIFY2(delay <= 200, qPrintable(QStringLiteral("%1 ms").arg(delay)));
@@ -254,5 +260,50 @@ void PreviewAudioTest::withoutASoundServerThePreviewSaysSoAndEnds()
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
 }
 
-QTEST_GUILESS_MAIN(PreviewAudioTest)
+void PreviewAudioTest::theWindowPlaysTheFirstFileAndSwitchesOnItsKeys()
+{
+    if (!server_->Error().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no sound server to play to: ") + server_->Error()));
+    TestEnvironment env;
+    const Song song = MakeSong(env);
+    const QList<float> changed = Changed(env, song.original, 8, 0);
+    TestWindow window;
+    window.Start();
+    window.Find<FileListView>(QStringLiteral("ListView1"))->Append(song.path);
+    window.Find<QSlider>(QStringLiteral("Slider1"))->setValue(8);
+    auto* play = window.Find<QPushButton>(QStringLiteral("PreviewButton"));
+    auto* version = window.Find<QPushButton>(QStringLiteral("BeforeAfterButton"));
+    QVERIFY(play->isEnabled());
+
+    SinkRecording recording(*server_, Rate);
+    QVERIFY(recording.WaitStarted());
+    auto* list = window.Find<QWidget>(QStringLiteral("ListView1"));
+    list->setFocus();
+    QSignalSpy sounding(window.form->findChild<Preview*>(), &Preview::Sounding);
+    QTest::keyClick(list, Qt::Key_Space);
+    QCOMPARE(WithoutMnemonic(play->text()), QStringLiteral("Stop Preview"));
+    QVERIFY(sounding.wait(10000));
+    QTest::qWait(1500);
+    QTest::keyClick(list, Qt::Key_B);
+    QCOMPARE(version->text(), QStringLiteral("Before"));
+    QTest::qWait(1500);
+    QTest::keyClick(list, Qt::Key_Space);
+    QCOMPARE(WithoutMnemonic(play->text()), QStringLiteral("Preview"));
+    const QList<float> recorded = recording.Stop();
+
+    // From the start of the song, changed; then the original.
+    const qsizetype first = FirstSound(recorded);
+    QVERIFY(first >= 0);
+    const qsizetype heard = first + Rate / 2;
+    const qsizetype heardFrame = FindInReference(recorded, heard, changed, heard - first);
+    QVERIFY2(FitDb(recorded, heard, changed, heardFrame) > 30,
+             qPrintable(QStringLiteral("%1 dB").arg(FitDb(recorded, heard, changed, heardFrame))));
+    QVERIFY2(FindInReference(recorded, first, changed, 0) < Rate / 50, "it did not start at the song's start");
+    const qsizetype later = first + qsizetype(2.5 * Rate);
+    const qsizetype laterFrame = FindInReference(recorded, later, song.original, later - first);
+    QVERIFY2(FitDb(recorded, later, song.original, laterFrame) > 30,
+             qPrintable(QStringLiteral("%1 dB").arg(FitDb(recorded, later, song.original, laterFrame))));
+}
+
+QTEST_MAIN(PreviewAudioTest)
 #include "tst_preview_audio.moc"

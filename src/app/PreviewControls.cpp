@@ -26,6 +26,8 @@ PreviewControls::PreviewControls(QWidget* strip, QTreeWidget& list, QSlider& bas
       playButton_(new QPushButton(PlayCaption, strip)), versionButton_(new QPushButton(AfterCaption, strip)),
       atBox_(new QSpinBox(strip)), matchLevelsBox_(new QCheckBox(QStringLiteral("Match &levels"), strip))
 {
+    // Found among the window's objects, as the window's parts are.
+    preview_.setParent(this);
     playButton_->setObjectName(QStringLiteral("PreviewButton"));
     playButton_->setGeometry(8, 4, 112, 27);
     playButton_->setToolTip(PlayTip);
@@ -40,6 +42,8 @@ PreviewControls::PreviewControls(QWidget* strip, QTreeWidget& list, QSlider& bas
     atBox_->setPrefix(QStringLiteral("from "));
     atBox_->setSuffix(QStringLiteral(" s"));
     atBox_->setToolTip(QStringLiteral("Where the preview starts, in seconds into the song"));
+    atBox_->setAccessibleName(QStringLiteral("Preview from, in seconds"));
+    versionButton_->setAccessibleName(QStringLiteral("Before/After"));
     matchLevelsBox_->setObjectName(QStringLiteral("MatchLevels"));
     matchLevelsBox_->setGeometry(8, 38, 264, 20);
     matchLevelsBox_->setChecked(true);

@@ -17,8 +17,9 @@
 namespace {
 // How often the versions are kept ahead of what plays.
 constexpr int TendMilliseconds = 20;
-// Enough for an integrated loudness of the passage at hand, and ready long before it ends.
-constexpr double MeasureSeconds = 3;
+// Enough for an integrated loudness of the passage at hand; as much as is made ahead, so that the
+// sound starts once the first pieces are made, not while they are.
+constexpr double MeasureSeconds = PreviewVersion::AheadSeconds;
 }  // namespace
 
 Preview::Preview(QObject* parent) : QObject(parent), pump_(new SoundPump)

@@ -2,9 +2,9 @@
 #include "preview/PreviewVersion.h"
 
 namespace {
-// Short pieces, so that a change is heard soon; enough ahead that switching never waits.
 constexpr double PieceSeconds = 1;
-constexpr double AheadSeconds = 4;
+// The first piece is shorter, so that a new change is heard soon.
+constexpr double FirstPieceSeconds = 0.25;
 }  // namespace
 
 PreviewVersion::PreviewVersion(const PreviewSong& song, const QStringList& effects, qint64 start, QObject* parent)
@@ -17,7 +17,8 @@ void PreviewVersion::KeepAhead(qint64 played)
 {
     if (piece_ || ended_ || End() - played >= qint64(AheadSeconds * song_.sampleRate))
         return;
-    piece_ = std::make_unique<PreviewSegment>(song_, effects_, End(), qint64(PieceSeconds * song_.sampleRate));
+    asked_ = qint64((End() == start_ ? FirstPieceSeconds : PieceSeconds) * song_.sampleRate);
+    piece_ = std::make_unique<PreviewSegment>(song_, effects_, End(), asked_);
     connect(piece_.get(), &PreviewSegment::Done, this, &PreviewVersion::PieceDone);
     connect(piece_.get(), &PreviewSegment::Failed, this, [this](const QString& reason) {
         piece_.release()->deleteLater();
@@ -32,9 +33,8 @@ void PreviewVersion::KeepAhead(qint64 played)
 
 void PreviewVersion::PieceDone(const QList<float>& samples)
 {
-    const qint64 asked = qint64(PieceSeconds * song_.sampleRate);
     frames_->Append(samples);
-    ended_ = samples.size() / song_.channels < asked;
+    ended_ = samples.size() / song_.channels < asked_;
     // The piece goes once its signal has been handled.
     piece_.release()->deleteLater();
     emit Grew();

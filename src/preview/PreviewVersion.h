@@ -18,6 +18,9 @@ class PreviewVersion : public QObject {
 public:
     PreviewVersion(const PreviewSong& song, const QStringList& effects, qint64 start, QObject* parent = nullptr);
 
+    // Enough ahead that switching never waits.
+    static constexpr double AheadSeconds = 4;
+
     // Makes the next piece when fewer than a few seconds are ready beyond `played`.
     void KeepAhead(qint64 played);
 
@@ -40,6 +43,7 @@ private:
     QStringList effects_;
     qint64 start_;
     std::shared_ptr<FrameStore> frames_;
+    qint64 asked_ = 0;  // frames of the piece being made
     bool ended_ = false;
     std::unique_ptr<PreviewSegment> piece_;
 };

@@ -7,8 +7,9 @@
 #include <vector>
 
 namespace {
-// What the output holds beyond the frame it plays: a switch is heard after about this long.
-constexpr double OutputBufferSeconds = 0.03;
+// What the output holds beyond the frame it plays: a switch is heard after about this long,
+// and a busy system may keep the pump away for nearly as long without a gap in the sound.
+constexpr double OutputBufferSeconds = 0.04;
 // Well inside the output's buffer.
 constexpr int PumpMilliseconds = 4;
 }  // namespace

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/Mp3Decoder.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
+#include "tools/BundledPrograms.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -17,14 +17,7 @@ QStringList ErrorLines(const QByteArray& errorOutput)
 
 QString Mp3DecoderPath()
 {
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    for (const QString& folder : {programFolder, programFolder + QStringLiteral("/../libexec/brevanto"),
-                                  QStringLiteral(BREVANTO_BUILT_PROGRAM_DIR)}) {
-        const QFileInfo decoder(folder + u'/' + DecoderName);
-        if (decoder.isFile() && decoder.isExecutable())
-            return decoder.canonicalFilePath();
-    }
-    return {};
+    return BundledProgramPath(DecoderName);
 }
 
 QStringList Mp3DecoderArguments(const QString& inputPath, int sampleRate, int channels, qint64 start, qint64 length)

@@ -9,8 +9,7 @@
 
 // The program that decodes an MP3 into sox's input: 32-bit float samples, gapless by the
 // input's info frame, every frame up to the last, and a plain reason when the file is not
-// whole. Found beside the running program, in the installed program folder, or in the
-// build's; empty when none is there.
+// whole. Empty when it is not there.
 QString Mp3DecoderPath();
 
 // The decoder's samples are scaled by this factor before sox reads them, and the sox run

@@ -48,7 +48,7 @@ SoundServer::SoundServer() : oldServer_(qgetenv(ServerVariable))
                   {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--system=no"),
                    QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
                    QStringLiteral("--disallow-exit"), QStringLiteral("--realtime=no"),
-                   QStringLiteral("--high-priority=no"), QStringLiteral("--log-target=stderr"),
+                   QStringLiteral("--high-priority=yes"), QStringLiteral("--log-target=stderr"),
                    QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=preview rate=44100 channels=2"),
                    QStringLiteral("-L"),
                    QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=%1").arg(root + QStringLiteral("/run/native"))});
