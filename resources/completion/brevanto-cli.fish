@@ -20,6 +20,6 @@ complete -c brevanto-cli -l undo -d 'Take back the last in-place batch, or the b
 complete -c brevanto-cli -l list-batches -d 'List the in-place batches that --undo can take back'
 complete -c brevanto-cli -l preview -d 'Play ten seconds of FILE as the change would sound'
 complete -c brevanto-cli -l at -x -d 'With --preview: start SECONDS into the song'
-complete -c brevanto-cli -l original -d 'With --preview: play the song unchanged, at the loudness of the change'
+complete -c brevanto-cli -l original -d 'With --preview: play the song unchanged, as loud as the change'
 complete -c brevanto-cli -s h -l help -d 'Print the options'
 complete -c brevanto-cli -s v -l version -d 'Print the version and the licence'

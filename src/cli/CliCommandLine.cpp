@@ -99,7 +99,7 @@ CliCommandLine::CliCommandLine()
       atOption_(QStringLiteral("at"), QStringLiteral("With --preview: start SECONDS into the song (default 0)."),
                 QStringLiteral("SECONDS"), QStringLiteral("0")),
       originalOption_(QStringLiteral("original"),
-                      QStringLiteral("With --preview: play the song unchanged, at the loudness of the change."))
+                      QStringLiteral("With --preview: play the song unchanged, as loud as the change."))
 {
     parser_.setApplicationDescription(QStringLiteral(
         "Raises or lowers the bass and treble of MP3 files. A folder is converted with every folder below it."));

@@ -26,8 +26,8 @@ QString PreviewLine(const CliChoices& choices)
         QStringLiteral("bass %1, treble %2").arg(Amount(choices.bass), Amount(choices.treble));
     return QStringLiteral("Playing %1 seconds of \"%2\" from %3 s: %4\n")
         .arg(QString::number(PreviewSeconds), choices.paths.constFirst(), QString::number(choices.previewAt, 'f', 1),
-             choices.previewOriginal ? QStringLiteral("the original, at the loudness of %1").arg(amounts)
-                                     : amounts + QStringLiteral(", at the original's loudness"));
+             choices.previewOriginal ? QStringLiteral("the original, as loud as %1").arg(amounts)
+                                     : amounts + QStringLiteral(", as loud as the original"));
 }
 
 int PlayPreview(const CliChoices& choices, const InterruptSignal& interrupt, void (*say)(const QString&),
