@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 
 namespace {
@@ -78,18 +79,25 @@ double FitDb(const QList<float>& recording, qsizetype at, const QList<float>& re
     return 10 * std::log10(own / std::max(rest, own * 1e-12));
 }
 
-// The frame of `reference` that the recording's window at `at` fits best, searched near `guess`.
-qsizetype FindInReference(const QList<float>& recording, qsizetype at, const QList<float>& reference, qsizetype guess)
+// The frame of `reference` that the recording's window at `at` fits best, searched within
+// `reach` frames of `guess`.
+qsizetype FindInReference(const QList<float>& recording, qsizetype at, const QList<float>& reference, qsizetype guess,
+                          qsizetype reach = Rate / 2)
 {
     qsizetype best = -1;
     double bestDb = -1000;
-    for (qsizetype frame = guess - Rate / 2; frame < guess + Rate / 2; ++frame) {
+    for (qsizetype frame = guess - reach; frame < guess + reach; ++frame) {
         if (const double db = FitDb(recording, at, reference, frame); db > bestDb) {
             bestDb = db;
             best = frame;
         }
     }
     return best;
+}
+
+QString Seconds(qsizetype frames)
+{
+    return QString::number(double(frames) / Rate, 'f', 3) + QStringLiteral(" s");
 }
 
 qsizetype FirstSound(const QList<float>& recording)
@@ -100,6 +108,46 @@ qsizetype FirstSound(const QList<float>& recording)
     return -1;
 }
 
+// The longest run of silence from `from` to `to`, in frames: the output ran dry for that long.
+qsizetype LongestSilence(const QList<float>& recording, qsizetype from, qsizetype to)
+{
+    qsizetype longest = 0, run = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        run = recording[i] == 0 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// What `play` made the sink sound, recorded; played again, up to three times, while the output
+// ran dry in the middle of it (a machine too busy to feed it in time), so that the checks judge
+// the preview and not the load. The times of the recording are on the clock `play` is given.
+struct Take {
+    QList<float> samples;
+    std::unique_ptr<SinkRecording> recording;
+};
+Take RecordWithoutGaps(const SoundServer& server, const std::function<void(SinkRecording&)>& play)
+{
+    constexpr int Tries = 3;
+    Take take;
+    for (int attempt = 1; attempt <= Tries; ++attempt) {
+        take.recording = std::make_unique<SinkRecording>(server, Rate);
+        if (!take.recording->WaitStarted())
+            qFatal("parec did not record");
+        play(*take.recording);
+        take.samples = take.recording->Stop();
+        qsizetype last = take.samples.size();
+        while (last > 0 && take.samples[last - 1] == 0)
+            --last;
+        const qsizetype first = FirstSound(take.samples);
+        const qsizetype gap = first < 0 ? 0 : LongestSilence(take.samples, first, last);
+        if (gap < Rate / 1000)
+            break;
+        qWarning("the output ran dry for %s; playing again", qPrintable(Seconds(gap)));
+    }
+    return take;
+}
+
 double LoudnessLufs(const QList<float>& recording, qsizetype from, qsizetype to)
 {
     LoudnessMeter meter(1, Rate);
@@ -107,10 +155,6 @@ double LoudnessLufs(const QList<float>& recording, qsizetype from, qsizetype to)
     return -18 - meter.Result().value_or(TrackLoudness{}).gainDb;
 }
 
-QString Seconds(qsizetype frames)
-{
-    return QString::number(double(frames) / Rate, 'f', 3) + QStringLiteral(" s");
-}
 }  // namespace
 
 class PreviewAudioTest : public QObject {
@@ -149,18 +193,21 @@ void PreviewAudioTest::theChangePlaysFromThePointAndTheSwitchKeepsTheMoment()
     const std::optional<QAudioDevice> output = DefaultAudioOutput();
     QVERIFY(output);
 
-    SinkRecording recording(*server_, Rate);
-    QVERIFY(recording.WaitStarted());
-    Preview preview;
-    QSignalSpy sounding(&preview, &Preview::Sounding);
-    QCOMPARE(preview.Play(*output, song.path, StartSeconds, 6, -3), QString());
-    QVERIFY(sounding.wait(10000));
-    QTest::qWait(1500);
-    const qint64 switchedAt = recording.Now();
-    preview.SetOriginal(true);
-    QTest::qWait(1500);
-    preview.Stop();
-    const QList<float> recorded = recording.Stop();
+    qint64 switchedAt = 0;
+    const Take take = RecordWithoutGaps(*server_, [&](SinkRecording& recording) {
+        Preview preview;
+        QSignalSpy sounding(&preview, &Preview::Sounding);
+        QCOMPARE(preview.Play(*output, song.path, StartSeconds, 6, -3), QString());
+        QVERIFY(sounding.wait(10000));
+        QTest::qWait(1500);
+        switchedAt = recording.Now();
+        preview.SetOriginal(true);
+        QTest::qWait(1500);
+    });
+    if (QTest::currentTestFailed())
+        return;
+    const QList<float>& recorded = take.samples;
+    const SinkRecording& recording = *take.recording;
 
     // The changed sound, from the point asked for.
     const qsizetype first = FirstSound(recorded);
@@ -173,8 +220,8 @@ void PreviewAudioTest::theChangePlaysFromThePointAndTheSwitchKeepsTheMoment()
     QVERIFY2(FitDb(recorded, heard, song.original, heardFrame) < 20,
              qPrintable(QStringLiteral("the original fits as well: %1 dB").arg(FitDb(recorded, heard, song.original, heardFrame))));
     const qsizetype firstFrame = FindInReference(recorded, first, changed, startFrame);
-    // (A loaded system may start the output with a gap of a few milliseconds.)
-    QVERIFY2(std::abs(firstFrame - startFrame) < Rate / 50, qPrintable(QStringLiteral("started at %1").arg(Seconds(firstFrame))));
+    // The server may leave a new stream's first milliseconds out of what the monitor records.
+    QVERIFY2(std::abs(firstFrame - startFrame) < Rate / 100, qPrintable(QStringLiteral("started at %1").arg(Seconds(firstFrame))));
 
     // A second after the switch: the original, going on from the same moment.
     const qsizetype later = first + qsizetype(2.5 * Rate);
@@ -189,6 +236,13 @@ void PreviewAudioTest::theChangePlaysFromThePointAndTheSwitchKeepsTheMoment()
     qsizetype switched = later;
     while (switched > heard && FitDb(recorded, switched - Rate / 1000, song.original, laterFrame - (later - switched) - Rate / 1000) > 30)
         switched -= Rate / 1000;
+    // The pieces it is made of join seamlessly: every tenth of a second up to the switch is the
+    // change (a piece that started a few samples off would not fit where it joins the last).
+    for (qsizetype at = heard; at + Window < switched - Window; at += Window) {
+        const qsizetype frame = FindInReference(recorded, at, changed, heardFrame + at - heard, Rate / 30);
+        QVERIFY2(FitDb(recorded, at, changed, frame) > 30,
+                 qPrintable(QStringLiteral("%1 dB at %2").arg(FitDb(recorded, at, changed, frame)).arg(Seconds(frame))));
+    }
     const qint64 switchDelay = recording.ArrivedAt(switched) - switchedAt;
     qInfo("the switch was heard %lld ms after it was asked for", switchDelay);
     QVERIFY2(switchDelay <= 50 + 30, qPrintable(QStringLiteral("%1 ms").arg(switchDelay)));
@@ -211,18 +265,21 @@ void PreviewAudioTest::aNewAmountIsHeardWithinAFifthOfASecond()
     const std::optional<QAudioDevice> output = DefaultAudioOutput();
     QVERIFY(output);
 
-    SinkRecording recording(*server_, Rate);
-    QVERIFY(recording.WaitStarted());
-    Preview preview;
-    QSignalSpy sounding(&preview, &Preview::Sounding);
-    QCOMPARE(preview.Play(*output, song.path, StartSeconds, 6, -3), QString());
-    QVERIFY(sounding.wait(10000));
-    QTest::qWait(1000);
-    const qint64 movedAt = recording.Now();
-    preview.SetAmounts(-10, 10);
-    QTest::qWait(1000);
-    preview.Stop();
-    const QList<float> recorded = recording.Stop();
+    qint64 movedAt = 0;
+    const Take take = RecordWithoutGaps(*server_, [&](SinkRecording& recording) {
+        Preview preview;
+        QSignalSpy sounding(&preview, &Preview::Sounding);
+        QCOMPARE(preview.Play(*output, song.path, StartSeconds, 6, -3), QString());
+        QVERIFY(sounding.wait(10000));
+        QTest::qWait(1000);
+        movedAt = recording.Now();
+        preview.SetAmounts(-10, 10);
+        QTest::qWait(1000);
+    });
+    if (QTest::currentTestFailed())
+        return;
+    const QList<float>& recorded = take.samples;
+    const SinkRecording& recording = *take.recording;
 
     const qsizetype first = FirstSound(recorded);
     QVERIFY(first >= 0);
