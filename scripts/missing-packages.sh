@@ -5,10 +5,10 @@
 set -e
 # The build's own (debian/control's Build-Depends, as apt names them), then what the tests and
 # the scripts run.
-packages="cmake ninja-build pkgconf qt6-base-dev libtag1-dev libseccomp-dev libebur128-dev libmpg123-dev sox libsox-fmt-mp3
+packages="cmake ninja-build pkgconf qt6-base-dev qt6-multimedia-dev libtag1-dev libseccomp-dev libebur128-dev libmpg123-dev sox libsox-fmt-mp3
   g++ dpkg-dev ffmpeg lame mpg123 fonts-liberation xvfb xauth dbus-bin dbus-daemon python3-minimal
   desktop-file-utils appstream file parallel rsync acl lintian zsh fish exfat-fuse exfatprogs ntfs-3g
-  debhelper"
+  debhelper pulseaudio pulseaudio-utils"
 missing=""
 for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"

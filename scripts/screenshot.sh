@@ -26,6 +26,7 @@ kill \$program
 INNER
 chmod +x "$work/shoot.sh"
 xvfb-run -a -s "-screen 0 800x700x24" "$work/shoot.sh"
-# The window stands centred on the 800x700 screen, 536x613 pixels without a frame.
-convert "$work/screen.png" -crop 536x613+132+43 +repage "$root/docs/window.png"
+# The window stands centred on the 800x700 screen, 536x677 pixels without a frame (the
+# specified 613 and the preview's band).
+convert "$work/screen.png" -crop 536x677+132+12 +repage "$root/docs/window.png"
 echo "wrote $root/docs/window.png"

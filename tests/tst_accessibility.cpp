@@ -56,7 +56,8 @@ void AccessibilityTest::everyFocusableControlHasANameInTheUsersWords()
         QVERIFY2(!interface->text(QAccessible::Description).isEmpty(), qPrintable(control->objectName()));
     }
     focusable.sort();
-    QCOMPARE(focusable, (QStringList{"Check1", "Combo1", "ListView1", "Option1", "Option2", "PushButton1", "PushButton2",
+    QCOMPARE(focusable, (QStringList{"BeforeAfterButton", "Check1", "Combo1", "ListView1", "MatchLevels", "Option1",
+                                     "Option2", "PreviewAt", "PreviewButton", "PushButton1", "PushButton2",
                                      "PushButton3", "PushButton4", "PushButton5", "PushButton7", "Slider1", "Slider2",
                                      "Text1"}));
 

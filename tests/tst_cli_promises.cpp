@@ -475,6 +475,8 @@ void CliPromisesTest::bareCommandPrintsUsage()
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.out, QString());
     QCOMPARE(result.err, QStringLiteral("Usage: brevanto-cli [OPTION]... (--output DIR | --in-place) PATH...\n"
+                                        "  or:  brevanto-cli --preview [--at SECONDS] [--original] [--bass DB] "
+                                        "[--treble DB] FILE\n"
                                         "Try 'brevanto-cli --help' for more information.\n"));
 }
 

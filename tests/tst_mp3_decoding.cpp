@@ -208,6 +208,8 @@ private slots:
     void aFileThatIsNotWholeFailsWithAPlainReason();
     void aVbriFrameIsReadNotPlayed();
     void peaksAboveFullScaleSurviveALoweredChange();
+    void aSegmentFromAnySampleIsTheSongsOwn_data();
+    void aSegmentFromAnySampleIsTheSongsOwn();
 };
 
 void Mp3DecodingTest::theLastFrameIsConverted_data()
@@ -376,6 +378,47 @@ void Mp3DecodingTest::peaksAboveFullScaleSurviveALoweredChange()
     const double whole = MatchDb(reference, result, Span(0, result.size()));
     QVERIFY2(atOvers > whole && atOvers > 30,
              qPrintable(QStringLiteral("%1 dB at the overs, %2 dB over the whole song").arg(atOvers).arg(whole)));
+}
+
+void Mp3DecodingTest::aSegmentFromAnySampleIsTheSongsOwn_data()
+{
+    QTest::addColumn<QStringList>("encoding");
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<qint64>("length");
+    const QStringList cbr{QStringLiteral("-b"), QStringLiteral("128")};
+    const QStringList vbr{QStringLiteral("-V"), QStringLiteral("4")};
+    QTest::newRow("inside a frame, constant bit rate") << cbr << qint64(40000 + 333) << qint64(20000);
+    QTest::newRow("inside a frame, variable bit rate") << vbr << qint64(40000 + 333) << qint64(20000);
+    QTest::newRow("the first samples") << vbr << qint64(0) << qint64(FrameSamples);
+    QTest::newRow("past the end, cut at it") << cbr << SongSamples - 500 << qint64(4000);
+}
+
+void Mp3DecodingTest::aSegmentFromAnySampleIsTheSongsOwn()
+{
+    QFETCH(QStringList, encoding);
+    QFETCH(qint64, start);
+    QFETCH(qint64, length);
+    TestEnvironment env;
+    const QString input =
+        Encode(env, MakeWav(env, 44100, 2, SongSamples, {QStringLiteral("pluck"), QStringLiteral("220")}), encoding);
+    QProcess decoder;
+    decoder.start(QStringLiteral(BREVANTO_PROGRAM_DIR "/brevanto-mp3-decode"),
+                  {QStringLiteral("--rate"), QStringLiteral("44100"), QStringLiteral("--channels"), QStringLiteral("2"),
+                   QStringLiteral("--scale"), QStringLiteral("1"), QStringLiteral("--start"), QString::number(start),
+                   QStringLiteral("--length"), QString::number(length), input});
+    QVERIFY(decoder.waitForFinished(30000));
+    QCOMPARE(decoder.exitCode(), 0);
+    const QByteArray bytes = decoder.readAllStandardOutput();
+    QList<float> segment(bytes.size() / qsizetype(sizeof(float)));
+    std::memcpy(segment.data(), bytes.constData(), size_t(segment.size()) * sizeof(float));
+
+    const QList<float> whole = Mpg123Samples(input);
+    const QList<float> expected = whole.mid(start * 2, length * 2);
+    QCOMPARE(segment.size(), expected.size());
+    double worst = 0;
+    for (qsizetype i = 0; i < segment.size(); ++i)
+        worst = std::max(worst, double(std::abs(segment[i] - expected[i])));
+    QVERIFY2(worst < 1e-4, qPrintable(QStringLiteral("off by %1").arg(worst)));
 }
 
 QTEST_GUILESS_MAIN(Mp3DecodingTest)

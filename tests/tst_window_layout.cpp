@@ -60,7 +60,8 @@ void WindowLayoutTest::controlsStandWhereTheLayoutPutsThem()
     TestEnvironment environment;
     TestWindow window;
     window.Start();
-    QCOMPARE(window.form->size(), QSize(536, 613));
+    // The specified window, and the preview's band below it.
+    QCOMPARE(window.form->size(), QSize(536, 613 + 64));
     const QWidget* control = window.Find<QWidget>(QString::fromLatin1(QTest::currentDataTag()));
     QCOMPARE(control->parentWidget()->objectName(), parent);
     QCOMPARE(control->geometry(), QRect(pixels(twips.left()), pixels(twips.top()), pixels(twips.width()),
@@ -76,7 +77,7 @@ void WindowLayoutTest::captionsFontsTabOrderAndHint()
                             "PushButton2", "PushButton4", "PushButton5", "Frame3", "Slider1",
                             "Frame4",   "Combo1",      "Frame5",       "Slider2",     "Frame2",
                             "Option1",  "Option2",     "Check1",       "Frame1",      "Text1",
-                            "PushButton7"};
+                            "PushButton7", "PreviewButton", "BeforeAfterButton", "PreviewAt", "MatchLevels"};
     // The named controls in the order of the focus chain, which also holds their inner parts.
     QStringList chain;
     QWidget* widget = window.Find<QWidget>("Command1");

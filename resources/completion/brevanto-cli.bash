@@ -20,13 +20,13 @@ _brevanto_cli()
             COMPREPLY=($(compgen -f -- "$cur"))
             return
             ;;
-        --bass|--treble|-j|--jobs|--extension)
+        --bass|--treble|-j|--jobs|--extension|--at)
             COMPREPLY=()
             return
             ;;
     esac
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W $'--bass\n--treble\n--bitrate\n--output\n--in-place\n--keep-folders\n--skip-existing\n-j\n--jobs\n--extension\n--files-from\n-0\n--null\n--all\n--dry-run\n-q\n--quiet\n--json\n--no-trash\n--undo\n--list-batches\n-h\n--help\n-v\n--version' -- "$cur"))
+        COMPREPLY=($(compgen -W $'--bass\n--treble\n--bitrate\n--output\n--in-place\n--keep-folders\n--skip-existing\n-j\n--jobs\n--extension\n--files-from\n-0\n--null\n--all\n--dry-run\n-q\n--quiet\n--json\n--no-trash\n--undo\n--list-batches\n--preview\n--at\n--original\n-h\n--help\n-v\n--version' -- "$cur"))
         return
     fi
     compopt -o filenames 2>/dev/null

@@ -20,6 +20,7 @@ class FilesLeft;
 class FocusRing;
 class FileListView;
 class PointerFeedback;
+class PreviewControls;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -208,4 +209,5 @@ private:
     QGroupBox* folderFrame_ = nullptr;
     QLineEdit* outputFolderBox_ = nullptr;
     QPushButton* browseButton_ = nullptr;
+    PreviewControls* previewControls_ = nullptr;
 };

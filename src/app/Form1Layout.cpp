@@ -3,6 +3,7 @@
 #include "app/CaptionProgressBar.h"
 #include "app/Form1.h"
 #include "app/PointerFeedback.h"
+#include "app/PreviewControls.h"
 #include "app/ResponseCurve.h"
 #include "app/StopQuestion.h"
 #include "app/UnfilledSlider.h"
@@ -22,6 +23,7 @@
 
 namespace {
 constexpr int TwipsPerPixel = 15;
+constexpr int PreviewBandHeight = 64;
 
 // A position and size given in twips, as the window's layout is drawn up.
 QRect Twips(int left, int top, int width, int height)
@@ -89,7 +91,8 @@ void Form1::BuildLayout()
     font.setPointSize(9);
     font.setBold(true);
     setFont(font);
-    setFixedSize(536, 613);
+    // The specified window, and below it a band for the preview.
+    setFixedSize(536, 613 + PreviewBandHeight);
     setAutoFillBackground(true);
     ShowSystemColours();
     WhenSystemColoursChange(this, [this] { ShowSystemColours(); });
@@ -141,24 +144,29 @@ void Form1::BuildLayout()
     keepOriginalsBox_ = Place(new QCheckBox(QStringLiteral("Keep ori&ginals in the Trash"), saveFrame_), "Check1",
                               Twips(3960, 1410, 3615, 255));
     keepOriginalsBox_->setChecked(true);
-    // The room the save options leave beside their first choice shows what the sliders do.
-    Place(new ResponseCurve(bassSlider_, trebleSlider_, saveFrame_), "ResponseCurve", Twips(4080, 15, 3600, 465));
     undoAction_ = new QAction(UndoLastBatchCaption, fileList_);
     fileList_->addAction(undoAction_);
     fileList_->setContextMenuPolicy(Qt::ActionsContextMenu);
     folderFrame_ = Place(new QGroupBox(saveFrame_), "Frame1", Twips(480, 510, 6840, 810));
     outputFolderBox_ = Place(new QLineEdit(folderFrame_), "Text1", Twips(240, 300, 5670, 345));
     browseButton_ = MakeButton(folderFrame_, "PushButton7", QStringLiteral("..."), Twips(6000, 300, 600, 345));
+
+    // The preview's controls at the band's left, and at its right what the amounts do to the sound.
+    auto* previewBand = Place(new QWidget(this), "PreviewBand", QRect(0, 609, 536, PreviewBandHeight));
+    previewControls_ = new PreviewControls(previewBand, *fileList_, *bassSlider_, *trebleSlider_);
+    Place(new ResponseCurve(bassSlider_, trebleSlider_, previewBand), "ResponseCurve",
+          QRect(280, 4, 248, PreviewBandHeight - 8));
 }
 
 void Form1::SetTabOrder()
 {
-    const QList<QWidget*> order{command1_,    fileList_,         progressBar_,       addFilesButton_,
+    QList<QWidget*> order{command1_,    fileList_,         progressBar_,       addFilesButton_,
                                 addFolderButton_, startButton_,  clearButton_,       samplesButton_,
                                 bassFrame_,   bassSlider_,       bitrateFrame_,      bitrateBox_,
                                 trebleFrame_, trebleSlider_,     saveFrame_,         saveToFolderOption_,
                                 saveBesideOriginalOption_,       keepOriginalsBox_,  folderFrame_,       outputFolderBox_,
                                 browseButton_};
+    order += previewControls_->Controls();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     // The off-window button takes the first focus, so no visible control shows it.

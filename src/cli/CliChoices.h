@@ -26,4 +26,7 @@ struct CliChoices {
     bool undo = false;          // take a batch back instead of converting
     QString undoId;             // the batch to take back; empty for the last one
     bool listBatches = false;   // list the batches that can be taken back instead of converting
+    bool preview = false;       // play paths' one file instead of converting
+    double previewAt = 0;       // seconds into the song
+    bool previewOriginal = false;  // play it unchanged
 };

@@ -10,6 +10,8 @@
 
 #include <QThread>
 
+#include <cmath>
+
 namespace {
 constexpr int LargestAmount = 40;
 const QString KbpsSuffix = QStringLiteral(" kbps");
@@ -89,7 +91,15 @@ CliCommandLine::CliCommandLine()
                                  "each original comes back from the Trash where its result is unchanged.")),
       listBatchesOption_(QStringLiteral("list-batches"),
                          QStringLiteral("List the in-place batches that --undo can take back: id, date, settings and "
-                                        "files."))
+                                        "files.")),
+      previewOption_(QStringLiteral("preview"),
+                     QStringLiteral("Play ten seconds of the one FILE given instead of a PATH, changed by --bass and "
+                                    "--treble as a conversion would change it, through the default audio output "
+                                    "(Ctrl-C stops it); louder and quieter play at the same loudness.")),
+      atOption_(QStringLiteral("at"), QStringLiteral("With --preview: start SECONDS into the song (default 0)."),
+                QStringLiteral("SECONDS"), QStringLiteral("0")),
+      originalOption_(QStringLiteral("original"),
+                      QStringLiteral("With --preview: play the song unchanged, as loud as the change."))
 {
     parser_.setApplicationDescription(QStringLiteral(
         "Raises or lowers the bass and treble of MP3 files. A folder is converted with every folder below it."));
@@ -102,12 +112,14 @@ QList<QCommandLineOption> CliCommandLine::Options() const
 {
     return {helpOption_, versionOption_, bassOption_, trebleOption_, bitrateOption_, outputOption_, inPlaceOption_,
             keepFoldersOption_, skipExistingOption_, jobsOption_, extensionOption_, filesFromOption_, nulOption_,
-            allOption_, dryRunOption_, quietOption_, jsonOption_, noTrashOption_, undoOption_, listBatchesOption_};
+            allOption_, dryRunOption_, quietOption_, jsonOption_, noTrashOption_, undoOption_, listBatchesOption_,
+            previewOption_, atOption_, originalOption_};
 }
 
 QString CliCommandLine::UsageLine()
 {
-    return QStringLiteral("Usage: brevanto-cli [OPTION]... (--output DIR | --in-place) PATH...\n");
+    return QStringLiteral("Usage: brevanto-cli [OPTION]... (--output DIR | --in-place) PATH...\n"
+                          "  or:  brevanto-cli --preview [--at SECONDS] [--original] [--bass DB] [--treble DB] FILE\n");
 }
 
 QString CliCommandLine::HelpText() const
@@ -136,7 +148,7 @@ bool CliCommandLine::Parse(const QStringList& arguments)
     choices_.quiet = parser_.isSet(quietOption_);
     choices_.all = parser_.isSet(allOption_);
     bool ok = true;
-    if (ReadUndoChoices(&ok))
+    if (ReadUndoChoices(&ok) || ReadPreviewChoices(&ok))
         return ok;
     if (!ReadAmount(bassOption_, &choices_.bass) || !ReadAmount(trebleOption_, &choices_.treble))
         return false;
@@ -164,6 +176,47 @@ bool CliCommandLine::ReadUndoChoices(bool* ok)
                                  : QStringLiteral("--list-batches takes no files or folders"));
     else
         choices_.undoId = values.value(0);
+    return true;
+}
+
+bool CliCommandLine::ReadPreviewChoices(bool* ok)
+{
+    choices_.preview = parser_.isSet(previewOption_);
+    if (!choices_.preview) {
+        for (const QCommandLineOption* option : {&atOption_, &originalOption_})
+            if (parser_.isSet(*option)) {
+                *ok = Fail(QStringLiteral("--%1 needs --preview").arg(option->names().constFirst()));
+                return true;
+            }
+        return false;
+    }
+    *ok = false;
+    for (const QCommandLineOption* option : {&outputOption_, &inPlaceOption_, &dryRunOption_, &jsonOption_, &filesFromOption_})
+        if (parser_.isSet(*option)) {
+            Fail(QStringLiteral("--preview converts nothing, so it takes no --%1").arg(option->names().constLast()));
+            return true;
+        }
+    if (!ReadAmount(bassOption_, &choices_.bass) || !ReadAmount(trebleOption_, &choices_.treble))
+        return true;
+    const QString at = parser_.value(atOption_);
+    bool isNumber = false;
+    choices_.previewAt = at.toDouble(&isNumber);
+    if (!isNumber || !std::isfinite(choices_.previewAt) || choices_.previewAt < 0) {
+        Fail(QStringLiteral("--at takes the seconds into the song, 0 or more, not \"%1\"").arg(at));
+        return true;
+    }
+    const QStringList files = parser_.positionalArguments();
+    if (files.size() != 1) {
+        Fail(QStringLiteral("--preview plays one FILE; name one"));
+        return true;
+    }
+    if (!NameIsExact(files.first())) {
+        Fail(QStringLiteral("the name of the FILE is not valid UTF-8; rename it and try again"));
+        return true;
+    }
+    choices_.previewOriginal = parser_.isSet(originalOption_);
+    choices_.paths = {AbsolutePath(files.first())};
+    *ok = true;
     return true;
 }
 

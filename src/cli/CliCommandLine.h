@@ -34,6 +34,8 @@ private:
     bool ReadPaths();
     // --undo and --list-batches, which convert nothing; false when neither is given.
     bool ReadUndoChoices(bool* ok);
+    // --preview, which converts nothing; false when it is not given.
+    bool ReadPreviewChoices(bool* ok);
 
     QCommandLineParser parser_;
     QCommandLineOption helpOption_;
@@ -56,6 +58,9 @@ private:
     QCommandLineOption noTrashOption_;
     QCommandLineOption undoOption_;
     QCommandLineOption listBatchesOption_;
+    QCommandLineOption previewOption_;
+    QCommandLineOption atOption_;
+    QCommandLineOption originalOption_;
     QString usageError_;
     bool wantsUsage_ = false;
     CliChoices choices_;

@@ -3,6 +3,7 @@
 #include "cli/CliRequest.h"
 #include "cli/ConsoleDialogs.h"
 #include "cli/ConsoleProgress.h"
+#include "cli/ConsoleText.h"
 #include "cli/DryRun.h"
 #include "cli/InterruptSignal.h"
 #include "cli/PathList.h"
@@ -15,6 +16,7 @@
 #include "batch/RoomForOriginals.h"
 #include "frontend/ApplicationErrorBox.h"
 #include "frontend/ClosingMessage.h"
+#include "tools/BundledPrograms.h"
 #include "tools/ToolDeployment.h"
 #include "platform/ApplicationError.h"
 #include "platform/CommandLineTexts.h"
@@ -28,7 +30,9 @@
 #include <QEventLoop>
 #include <QHash>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,22 +41,6 @@ constexpr int ExitConverted = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 constexpr int ExitSignalBase = 128;
-const QString Program = QStringLiteral("brevanto-cli");
-
-void Say(std::FILE* stream, const QString& text)
-{
-    if (stream == stdout) {
-        WriteStandardOutput(EncodeNativeName(text));
-        return;
-    }
-    std::fputs(EncodeNativeName(text).constData(), stream);
-    std::fflush(stream);
-}
-
-void Complain(const QString& text)
-{
-    Say(stderr, Program + QStringLiteral(": ") + text + u'\n');
-}
 
 void PrintSummary(const ConsoleProgress& progress, const CliChoices& choices)
 {
@@ -110,6 +98,20 @@ QString PrepareTools(StagedTools& tools)
     } catch (const ApplicationError& error) {
         return error.Description();
     }
+}
+
+// Sound needs libraries that brevanto-cli keeps free of: the preview is a program of its own,
+// which takes over this process with the same command line.
+int RunPreviewProgram(char* argv[])
+{
+    const QString program = BundledProgramPath(QStringLiteral("brevanto-preview"));
+    if (program.isEmpty()) {
+        Complain(QStringLiteral("the preview program brevanto-preview is not installed"));
+        return ExitFailed;
+    }
+    execv(EncodeNativeName(program).constData(), argv);
+    Complain(QStringLiteral("brevanto-preview could not be started: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return ExitFailed;
 }
 
 // Whatever way the run ends, this run's own folder in the temporary folder goes with it.
@@ -228,6 +230,9 @@ int Run(int argc, char* argv[])
         return ListBatches(BatchJournal::DefaultFolder(), stdout, stderr);
     if (choices.undo)
         return Undo(BatchJournal::DefaultFolder(), choices.undoId, stdout, stderr);
+
+    if (choices.preview)
+        return RunPreviewProgram(argv);
 
     InterruptSignal interrupt;
     const InstanceFolderRemoval removal;

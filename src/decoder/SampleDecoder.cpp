@@ -98,11 +98,19 @@ DecodeResult DecodeSamples(const StreamBytes& input, int outputFd, const SampleF
         result.failure = mpg123_strerror(handle.get());
         return result;
     }
+    // The library's seek lands on the sample itself, decoding the frames before it that it needs.
+    if (format.start > 0 && mpg123_seek(handle.get(), off_t(format.start), SEEK_SET) < 0) {
+        result.failure = mpg123_strerror(handle.get());
+        return result;
+    }
     std::vector<unsigned char> buffer(1 << 16);
     const std::size_t frameBytes = sizeof(float) * std::size_t(format.channels);
     for (;;) {
+        std::size_t wanted = buffer.size();
+        if (format.length > 0)
+            wanted = std::size_t(std::min<std::uint64_t>(wanted, (format.length - result.samples) * frameBytes));
         std::size_t done = 0;
-        const int status = mpg123_read(handle.get(), buffer.data(), buffer.size(), &done);
+        const int status = mpg123_read(handle.get(), buffer.data(), wanted, &done);
         if (format.scale != 1) {
             float* samples = reinterpret_cast<float*>(buffer.data());
             for (std::size_t i = 0; i < done / sizeof(float); ++i)
@@ -113,7 +121,7 @@ DecodeResult DecodeSamples(const StreamBytes& input, int outputFd, const SampleF
             return result;
         }
         result.samples += done / frameBytes;
-        if (status == MPG123_DONE)
+        if (status == MPG123_DONE || (format.length > 0 && result.samples == format.length))
             return result;
         if (status != MPG123_OK && status != MPG123_NEW_FORMAT) {
             result.failure = "damaged after " + SecondsText(result.samples, format.sampleRate) + " ("

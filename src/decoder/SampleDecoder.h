@@ -11,6 +11,9 @@ struct SampleFormat {
     int sampleRate = 0;
     int channels = 0;
     float scale = 1;
+    // The samples from `start` on, at most `length` of them (0: to the end), per channel.
+    std::uint64_t start = 0;
+    std::uint64_t length = 0;
 };
 
 struct DecodeResult {

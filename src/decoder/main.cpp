@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// brevanto-mp3-decode --rate RATE --channels 1|2 --scale FACTOR [--tell-length] FILE
+// brevanto-mp3-decode --rate RATE --channels 1|2 --scale FACTOR [--start SAMPLES] [--length SAMPLES]
+//                     [--tell-length] FILE
 //
-// Writes the samples of the MP3 FILE to standard output as 32-bit floats, for sox to read with
+// Writes the samples of the MP3 FILE (from sample START on, at most LENGTH of them) to standard output as 32-bit floats, for sox to read with
 // "-t f32 -r RATE -c CHANNELS -". A file that is not whole fails with one plain sentence on
 // standard error, and exit status 1, rather than hand on a short song in silence.
 #include "Mp3Stream.h"
 #include "SampleDecoder.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +30,8 @@ int Fail(const std::string& reason)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: %s --rate RATE --channels 1|2 --scale FACTOR [--tell-length] FILE\n", Name);
+    std::fprintf(stderr, "usage: %s --rate RATE --channels 1|2 --scale FACTOR [--start SAMPLES] [--length SAMPLES] "
+                 "[--tell-length] FILE\n", Name);
     return 2;
 }
 
@@ -96,10 +99,16 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         double value = 0;
-        if ((word == "--rate" || word == "--channels" || word == "--scale") && i + 1 < argc
-            && ReadNumber(argv[i + 1], value)) {
+        if ((word == "--rate" || word == "--channels" || word == "--scale" || word == "--start" || word == "--length")
+            && i + 1 < argc && ReadNumber(argv[i + 1], value)) {
             ++i;
-            if (word == "--rate")
+            if ((word == "--start" || word == "--length") && (value < 0 || value != std::floor(value)))
+                return Usage();
+            if (word == "--start")
+                format.start = std::uint64_t(value);
+            else if (word == "--length")
+                format.length = std::uint64_t(value);
+            else if (word == "--rate")
                 format.sampleRate = int(value);
             else if (word == "--channels")
                 format.channels = int(value);
@@ -130,7 +139,8 @@ int main(int argc, char** argv)
     const DecodeResult result = DecodeSamples(input, STDOUT_FILENO, format);
     if (!result.failure.empty())
         return Fail(result.failure);
-    if (result.samples == 0)
+    // A piece that starts at the song's end is empty, not a fault.
+    if (result.samples == 0 && format.start == 0)
         return Fail("it holds no audio that can be decoded");
     if (tellLength)
         std::fprintf(stderr, "%s: %llu samples\n", Name, static_cast<unsigned long long>(result.samples));

@@ -50,6 +50,7 @@ int StartFailureResult(const QString& program)
 ChildProcess::ChildProcess(QObject* parent) : QObject(parent)
 {
     connect(&process_, &QProcess::finished, this, &ChildProcess::Finished);
+    connect(&process_, &QProcess::readyReadStandardOutput, this, &ChildProcess::OutputReady);
 }
 
 ChildProcess::~ChildProcess()
@@ -69,7 +70,7 @@ int ChildProcess::Start(const ChildCommand& command)
     process_.setProcessEnvironment(ChildEnvironment(command.writableFolders));
     if (!inputPiped_)
         process_.setStandardInputFile(QProcess::nullDevice());
-    if (!outputPiped_)
+    if (!outputPiped_ && !outputKept_)
         process_.setStandardOutputFile(QProcess::nullDevice());
     if (!command.errorFile.isEmpty())
         process_.setStandardErrorFile(command.errorFile);
@@ -106,6 +107,16 @@ void ChildProcess::PipeOutputTo(ChildProcess& reader)
     process_.setStandardOutputProcess(&reader.process_);
     outputPiped_ = true;
     reader.inputPiped_ = true;
+}
+
+void ChildProcess::KeepOutput()
+{
+    outputKept_ = true;
+}
+
+QByteArray ChildProcess::Output()
+{
+    return process_.readAllStandardOutput();
 }
 
 bool ChildProcess::IsRunning() const

@@ -36,7 +36,7 @@ inline bool IsStartFailure(int result)
 }
 
 // Runs one child and says when it has ended. Its input and output are empty, or a pipe from
-// another child; its error stream goes to the command's error file or is collected. The child is ended when this
+// another child, or (its output) read by the program; its error stream goes to the command's error file or is collected. The child is ended when this
 // object goes, and when the program itself ends, however it ends.
 class ChildProcess : public QObject {
     Q_OBJECT
@@ -50,6 +50,9 @@ public:
     int Start(const ChildCommand& command);
     // Before either starts: this child's output becomes `reader`'s input.
     void PipeOutputTo(ChildProcess& reader);
+    // Before it starts: the child's output comes to the program, OutputReady says when.
+    void KeepOutput();
+    QByteArray Output();
     bool IsRunning() const;
     // Ends the child; Finished follows as for any other end.
     void End();
@@ -62,9 +65,11 @@ public:
 
 signals:
     void Finished();
+    void OutputReady();
 
 private:
     QProcess process_;
     bool inputPiped_ = false;
     bool outputPiped_ = false;
+    bool outputKept_ = false;
 };

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/Mp3Decoder.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
+#include "tools/BundledPrograms.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -17,23 +17,21 @@ QStringList ErrorLines(const QByteArray& errorOutput)
 
 QString Mp3DecoderPath()
 {
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    for (const QString& folder : {programFolder, programFolder + QStringLiteral("/../libexec/brevanto"),
-                                  QStringLiteral(BREVANTO_BUILT_PROGRAM_DIR)}) {
-        const QFileInfo decoder(folder + u'/' + DecoderName);
-        if (decoder.isFile() && decoder.isExecutable())
-            return decoder.canonicalFilePath();
-    }
-    return {};
+    return BundledProgramPath(DecoderName);
 }
 
-QStringList Mp3DecoderArguments(const QString& inputPath, int sampleRate, int channels)
+QStringList Mp3DecoderArguments(const QString& inputPath, int sampleRate, int channels, qint64 start, qint64 length)
 {
     // A name that begins with "-" would read as an option.
     const QString input = inputPath.startsWith(u'-') ? QStringLiteral("./") + inputPath : inputPath;
-    return {QStringLiteral("--rate"),        QString::number(sampleRate), QStringLiteral("--channels"),
-            QString::number(channels),       QStringLiteral("--scale"),   QString::number(DecodedScale),
-            QStringLiteral("--tell-length"), input};
+    QStringList arguments{QStringLiteral("--rate"),  QString::number(sampleRate),   QStringLiteral("--channels"),
+                          QString::number(channels), QStringLiteral("--scale"),     QString::number(DecodedScale),
+                          QStringLiteral("--tell-length")};
+    if (start > 0)
+        arguments << QStringLiteral("--start") << QString::number(start);
+    if (length > 0)
+        arguments << QStringLiteral("--length") << QString::number(length);
+    return arguments << input;
 }
 
 std::optional<qint64> DecodedSampleCount(const QByteArray& errorOutput)

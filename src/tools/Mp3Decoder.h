@@ -9,8 +9,7 @@
 
 // The program that decodes an MP3 into sox's input: 32-bit float samples, gapless by the
 // input's info frame, every frame up to the last, and a plain reason when the file is not
-// whole. Found beside the running program, in the installed program folder, or in the
-// build's; empty when none is there.
+// whole. Empty when it is not there.
 QString Mp3DecoderPath();
 
 // The decoder's samples are scaled by this factor before sox reads them, and the sox run
@@ -18,8 +17,9 @@ QString Mp3DecoderPath();
 inline constexpr double DecodedScale = 0.5;
 
 // The decoder's arguments for the MP3 at `inputPath`, with `sampleRate` and `channels` as sox
-// is told to read them.
-QStringList Mp3DecoderArguments(const QString& inputPath, int sampleRate, int channels);
+// is told to read them; from the song's sample `start` on, at most `length` samples (0: all).
+QStringList Mp3DecoderArguments(const QString& inputPath, int sampleRate, int channels, qint64 start = 0,
+                                qint64 length = 0);
 
 // What the decoder's error output says: the samples it wrote per channel, when it decoded the
 // whole stream; else why it could not, in its own words (empty when it gave no reason).

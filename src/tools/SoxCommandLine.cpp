@@ -79,36 +79,55 @@ ChildCommand FloatDecodeCommand(const QString& sox, const QString& mp3Path, cons
             {mp3Path}};
 }
 
+namespace {
+// sox reads our decoder's samples from its standard input.
+QStringList DecodedInput(int sampleRate, int channels)
+{
+    return {QStringLiteral("-t"), QStringLiteral("f32"), QStringLiteral("-r"), QString::number(sampleRate),
+            QStringLiteral("-c"), QString::number(channels), QStringLiteral("-")};
+}
+
+// "gain -h" makes the effects' headroom and lowers again; a biquad that only multiplies undoes
+// the decoder's scaling where there is room for it, unseen by the headroom count.
+QStringList UndoDecodedScale(double decodedScale)
+{
+    return {QStringLiteral("gain"), QStringLiteral("-h"), QString::number(20 * std::log10(decodedScale), 'f', 4),
+            QStringLiteral("biquad"), QString::number(1 / decodedScale), QStringLiteral("0"), QStringLiteral("0"),
+            QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0")};
+}
+}  // namespace
+
 QStringList DecodedSoxArguments(int sampleRate, int channels, double decodedScale, const QString& bitRate,
                                 const QString& target, const QStringList& effects, const QString& guardFolder,
                                 std::optional<int> resultSampleRate)
 {
     // The decoder hands over the song alone, each sample scaled down so that peaks above full
-    // scale survive sox's reading. "gain -h" makes the effects' headroom and lowers again; a
-    // biquad that only multiplies undoes the decoder's scaling where there is room for it,
-    // unseen by the headroom count; so "gain -r" at the end gives back all the headroom the
-    // count knows of (the scaling included) as far as the result's peak allows: the song's level
-    // where the change leaves it below full scale, and a peak at full scale where the change
+    // scale survive sox's reading. "gain -r" at the end gives back all the headroom the count
+    // knows of (the decoder's scaling included) as far as the result's peak allows: the song's
+    // level where the change leaves it below full scale, and a peak at full scale where the change
     // would raise it above. (sox's -G cannot do this: its headroom starts after the first effect.)
     // Without --temp the guard's copy would go to /tmp whatever TEMP or TMPDIR say.
-    QStringList arguments{NoGlob,           QStringLiteral("--temp"), guardFolder,
-                          QStringLiteral("-t"), QStringLiteral("f32"), QStringLiteral("-r"),
-                          QString::number(sampleRate), QStringLiteral("-c"), QString::number(channels),
-                          QStringLiteral("-")};
+    QStringList arguments = QStringList{NoGlob, QStringLiteral("--temp"), guardFolder} + DecodedInput(sampleRate, channels);
     if (!bitRate.isEmpty())
         arguments << QStringLiteral("-C") << bitRate;
     if (resultSampleRate)
         arguments << QStringLiteral("-r") << QString::number(*resultSampleRate);
-    arguments << target << QStringLiteral("gain") << QStringLiteral("-h")
-              << QString::number(20 * std::log10(decodedScale), 'f', 4) << QStringLiteral("biquad")
-              << QString::number(1 / decodedScale) << QStringLiteral("0") << QStringLiteral("0") << QStringLiteral("1")
-              << QStringLiteral("0") << QStringLiteral("0") << effects << QStringLiteral("pad") << QStringLiteral("0");
+    arguments << target << UndoDecodedScale(decodedScale) << effects << QStringLiteral("pad") << QStringLiteral("0");
     if (resultSampleRate)
         arguments << Samples((qint64(LowRateFrameSamples) * sampleRate + *resultSampleRate - 1) / *resultSampleRate)
                   << QStringLiteral("rate") << QString::number(*resultSampleRate);
     else
         arguments << Samples(FrameSamples);
     return arguments << QStringLiteral("gain") << QStringLiteral("-r");
+}
+
+QStringList PreviewSoxArguments(int sampleRate, int channels, double decodedScale, const QStringList& effects)
+{
+    // Floats out, so nothing is clipped or held back for a peak that is still to come; the
+    // listener's side sets the level.
+    return QStringList{NoGlob} + DecodedInput(sampleRate, channels)
+           + QStringList{QStringLiteral("-t"), QStringLiteral("f32"), QStringLiteral("-")} + UndoDecodedScale(decodedScale)
+           + effects;
 }
 
 QStringList SoxArguments(const QString& source, const QString& bitRate, const QString& target,

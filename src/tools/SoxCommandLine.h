@@ -52,3 +52,9 @@ ChildCommand FloatDecodeCommand(const QString& sox, const QString& mp3Path, cons
 QStringList DecodedSoxArguments(int sampleRate, int channels, double decodedScale, const QString& bitRate,
                                 const QString& target, const QStringList& effects, const QString& guardFolder,
                                 std::optional<int> resultSampleRate);
+
+// The arguments of a sox run that changes a piece of a song decoded by our decoder, read as for
+// DecodedSoxArguments, and writes the changed samples to its standard output as `channels`
+// 32-bit floats at `sampleRate` Hz, unclamped: what a conversion with these `effects` writes,
+// before its level is set and it is encoded.
+QStringList PreviewSoxArguments(int sampleRate, int channels, double decodedScale, const QStringList& effects);
