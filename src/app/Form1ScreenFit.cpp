@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CaptionProgressBar.h"
 #include "app/Form1.h"
-#include "app/PreviewControls.h"
 #include "app/ScreenFit.h"
 #include "filelist/FileListView.h"
 
@@ -9,5 +8,6 @@
 
 void Form1::FitOnScreen()
 {
-    ::FitOnScreen(*this, *fileList_, {startButton_, progressBar_, previewControls_->parentWidget()});
+    auto* previewBand = findChild<QWidget*>(QStringLiteral("PreviewBand"), Qt::FindDirectChildrenOnly);
+    ::FitOnScreen(*this, *fileList_, {startButton_, progressBar_, previewBand});
 }
