@@ -47,9 +47,11 @@ void ScreenFitTest::theWindowLiesWholeOnTheScreenWithStartInReach()
              QStringList{QStringLiteral(
                  "The increase/decrease is set to 0. Please move slider to set increase/decrease and try again.")});
 
-    // Where the designed window fits with a title bar above it, it is the designed window.
-    if (screen.height() >= 613 + 60)
-        QCOMPARE(window.form->size(), QSize(536, 613));
+    // Where the designed window (with the preview's band below it) fits with a title bar above
+    // it, it is the designed window.
+    const QSize designed(536, 613 + 64);
+    if (screen.height() >= designed.height() + 60)
+        QCOMPARE(window.form->size(), designed);
 }
 
 QTEST_MAIN(ScreenFitTest)
