@@ -25,8 +25,8 @@ import -window root "$work/screen.png"
 kill \$program
 INNER
 chmod +x "$work/shoot.sh"
-xvfb-run -a -s "-screen 0 800x700x24" "$work/shoot.sh"
-# The window stands centred on the 800x700 screen, 536x677 pixels without a frame (the
-# specified 613 and the preview's band).
-convert "$work/screen.png" -crop 536x677+132+12 +repage "$root/docs/window.png"
+xvfb-run -a -s "-screen 0 800x800x24" "$work/shoot.sh"
+# The window, 536x677 pixels without a frame (the specified 613 and the preview's band), is all
+# that is not the screen's black.
+convert "$work/screen.png" -fuzz 1% -trim +repage "$root/docs/window.png"
 echo "wrote $root/docs/window.png"
