@@ -71,8 +71,8 @@ public:
     const std::optional<FileOutcome>& Outcome() const { return outcome_; }
 
 signals:
-    // No tool runs for the file any more: what is left is saving its result, which needs no
-    // processor, so the batch may start its next file meanwhile.
+    // No tool runs for the file any more: what is left is checking and saving its result, which
+    // needs little processor, so the batch may start its next file meanwhile.
     void ToolsEnded();
     void Finished();
 
@@ -119,6 +119,7 @@ private:
     ConversionChoices choices_;
     QString guardFolder_;  // where sox keeps its clipping guard's copy of the audio
     QString decodedAudio_;  // the result decoded for its loudness, where the input's tags give one
+    bool measureLoudness_ = false;  // the input's tags give a loudness, so the result's is measured
     std::optional<TrackLoudness> loudness_;
     QString failure_;  // why the file could not be converted; empty while all is well
     std::optional<FileOutcome> outcome_;

@@ -60,6 +60,8 @@ void FileConversion::SaveResult()
             saving_ = false;
             Conclude(error, *problems);
         });
-    emit ToolsEnded();
+    // Without a loudness to measure, the tools were done as sox ended.
+    if (measureLoudness_)
+        emit ToolsEnded();
 }
 

@@ -68,6 +68,7 @@ void FileConversion::PrepareSox()
             guardFolder_ = PrivateTempFolder();
             *commands = FileConversionCommands(plan_, batch_.request, bitRate_, guardFolder_);
             *largest = LargestSoxOutput(plan_.sourcePath);
+            measureLoudness_ = HasLoudnessTags(plan_.sourcePath);
         },
         [this, commands, largest](std::exception_ptr error) {
             if (batch_.procedure.Rethrow(BatchLine::PlanSoxRun, error))
@@ -127,9 +128,8 @@ void FileConversion::SoxEnded()
             decoderFailure = DecoderFailure(decoderErrors);
     }
     auto format = std::make_shared<std::optional<Mp3StreamFormat>>();
-    auto measure = std::make_shared<bool>(false);
     WorkOffThread(
-        [this, status, errors, decoded, decoderFailure, decodedSamples, format, measure] {
+        [this, status, errors, decoded, decoderFailure, decodedSamples, format] {
             if (!decoderFailure.isEmpty()) {
                 failure_ = decoderFailure;
                 return;
@@ -143,23 +143,23 @@ void FileConversion::SoxEnded()
                 failure = QStringLiteral("the MP3 decoder stopped before the end of the song");
             failure_ = failure.isEmpty() ? AddGaplessInfo(decodedSamples)
                                          : SoxFailureReason(failure, plan_.workingResult, guardFolder_);
-            if (!failure_.isEmpty())
-                return;
             // A measure that cannot be taken leaves the loudness unknown; the tags then say so.
-            *measure = HasLoudnessTags(plan_.sourcePath);
-            if (*measure)
+            if (failure_.isEmpty() && measureLoudness_)
                 *format = ReadMp3StreamFormat(plan_.workingResult);
         },
-        [this, format, measure](std::exception_ptr error) {
+        [this, format](std::exception_ptr error) {
             if (error)
                 Conclude(error, {});
             else if (!failure_.isEmpty())
                 Finish();
-            else if (*measure && *format)
+            else if (measureLoudness_ && *format)
                 StartLoudnessMeasure();
             else
                 SaveResult();
         });
+    // Checking the result needs no tool unless its loudness is to be measured.
+    if (!measureLoudness_)
+        emit ToolsEnded();
 }
 
 QString FileConversion::AddGaplessInfo(std::optional<qint64> decodedSamples)

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@ namespace {
 // goes as fast. Neither wait may hold the window up for long should the system stall.
 constexpr int StartWait = 10000;  // ms
 constexpr int KilledWait = 5000;  // ms
+// What a pipe from one child to the next holds: the most an unprivileged program may ask for.
+constexpr int PipeSize = 1 << 20;  // bytes
 
 // What a child that reads the user's files may know of the session: the search path and the
 // language, no bus, display or agent it could reach others through. Its home and temporary
@@ -83,9 +86,14 @@ int ChildProcess::Start(const ChildCommand& command)
     if (fence.Error() != 0)
         return StartFailureBase + fence.Error();
     const pid_t parent = getpid();
-    process_.setChildProcessModifier([parent, &fence] {
+    const bool piped = outputPiped_;
+    process_.setChildProcessModifier([parent, &fence, piped] {
         setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // A pipe that holds a short song whole spares the two children a switch every 64 KiB;
+        // where the system allows less, the pipe stays as it is.
+        if (piped)
+            fcntl(STDOUT_FILENO, F_SETPIPE_SZ, PipeSize);
         if (getppid() != parent || !fence.ApplyInChild())
             _exit(127);
     });
