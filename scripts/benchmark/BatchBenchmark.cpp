@@ -19,7 +19,7 @@ public:
     void ShowMessage(const QString&, const QString& text, Icon) override { std::printf("%s\n", qPrintable(text)); }
     bool AskYesNo(const QString&, const QString&) override { return false; }
     QString InputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QStringList OpenFiles(const QString&, const QString&) override { return {}; }
+    QStringList OpenFiles(const QString&, const QString&, const QString&) override { return {}; }
     QString BrowseForFolder(const QString&, const QString&) override { return {}; }
 };
 }  // namespace
