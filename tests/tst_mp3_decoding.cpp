@@ -100,7 +100,9 @@ QString MakeWav(const TestEnvironment& env, int rate, int channels, qint64 sampl
 {
     const QString path = env.Path(QStringLiteral("made/song.wav"));
     QString output;
-    if (RunTool(QStringLiteral("sox"), QStringList{QStringLiteral("-r"), QString::number(rate), QStringLiteral("-c"),
+    // Repeatable (-R): sox's noise and dither are otherwise new each run, and whether a free-format
+    // stream's frames can be told apart depends on the bytes they hold.
+    if (RunTool(QStringLiteral("sox"), QStringList{QStringLiteral("-R"), QStringLiteral("-r"), QString::number(rate), QStringLiteral("-c"),
                                                    QString::number(channels), QStringLiteral("-n"),
                                                    QStringLiteral("-b"), QStringLiteral("16"), path,
                                                    QStringLiteral("synth"), QString::number(samples) + u's'}
