@@ -26,7 +26,7 @@ kill \$program
 INNER
 chmod +x "$work/shoot.sh"
 xvfb-run -a -s "-screen 0 800x800x24" "$work/shoot.sh"
-# The window, 536x677 pixels without a frame (the specified 613 and the preview's band), is all
+# The window, 536x677 pixels without a frame (the designed 613 and the preview's band), is all
 # that is not the screen's black.
 convert "$work/screen.png" -fuzz 1% -trim +repage "$root/docs/window.png"
 echo "wrote $root/docs/window.png"

@@ -60,7 +60,7 @@ void WindowLayoutTest::controlsStandWhereTheLayoutPutsThem()
     TestEnvironment environment;
     TestWindow window;
     window.Start();
-    // The specified window, and the preview's band below it.
+    // The designed window, and the preview's band below it.
     QCOMPARE(window.form->size(), QSize(536, 613 + 64));
     const QWidget* control = window.Find<QWidget>(QString::fromLatin1(QTest::currentDataTag()));
     QCOMPARE(control->parentWidget()->objectName(), parent);

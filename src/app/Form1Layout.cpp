@@ -91,7 +91,7 @@ void Form1::BuildLayout()
     font.setPointSize(9);
     font.setBold(true);
     setFont(font);
-    // The specified window, and below it a band for the preview.
+    // The designed window, and below it a band for the preview.
     setFixedSize(536, 613 + PreviewBandHeight);
     setAutoFillBackground(true);
     ShowSystemColours();
