@@ -493,11 +493,7 @@ void CliTest::interruptLeavesInputsUntouched()
     else
         process.start(CliProgram(), arguments);
     QVERIFY(process.waitForStarted());
-    QByteArray progress;
-    while (!progress.contains("[1/3]") && process.state() == QProcess::Running) {
-        process.waitForReadyRead(100);
-        progress += process.readAllStandardError();
-    }
+    QByteArray progress = ErrorOutputUntil(process, "[1/3]");
     QVERIFY2(progress.contains("[1/3]"), progress.constData());
     // Inside the second file's passes: a sox of it runs, reading or writing in the folder.
     QElapsedTimer waiting;

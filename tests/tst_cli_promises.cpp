@@ -350,11 +350,7 @@ void CliPromisesTest::everyEndLeavesNothingBehind()
                                     (inPlace ? QStringList{"--in-place"} : QStringList{"--output", "out"}) +
                                     QStringList{"in"});
     QVERIFY(process.waitForStarted());
-    QByteArray progress;
-    while (!progress.contains("[1/3]") && process.state() == QProcess::Running) {
-        process.waitForReadyRead(100);
-        progress += process.readAllStandardError();
-    }
+    QByteArray progress = ErrorOutputUntil(process, "[1/3]");
     QVERIFY2(progress.contains("[1/3]"), progress.constData());
     // While sox works on the second file, its working file beside the result.
     QElapsedTimer waiting;

@@ -26,3 +26,13 @@ CliResult RunCli(const QStringList& arguments, const QString& workingFolder, con
     result.err = QString::fromLocal8Bit(process.readAllStandardError());
     return result;
 }
+
+QByteArray ErrorOutputUntil(QProcess& process, const QByteArray& text)
+{
+    QByteArray output;
+    while (!output.contains(text) && process.state() == QProcess::Running) {
+        process.waitForReadyRead(100);
+        output += process.readAllStandardError();
+    }
+    return output;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -20,3 +21,7 @@ CliResult RunCli(const QStringList& arguments, const QString& workingFolder, con
 
 // The path of the built brevanto-cli.
 QString CliProgram();
+
+// What the running `process` writes on its error output up to and including `text`, or up to
+// its end when it never writes it.
+QByteArray ErrorOutputUntil(QProcess& process, const QByteArray& text);
