@@ -139,34 +139,94 @@ void BatchJob::StartFiles()
         SetState(BatchState::Running);
     planner_.emplace(request_);
     ticker_.start(PollInterval);
-    StartMoreFiles();
+    Advance();
+}
+
+void BatchJob::Advance()
+{
+    // A file's event may come while another's is being handled: one pass at a time, again
+    // while there was more.
+    if (advancing_) {
+        advanceAgain_ = true;
+        return;
+    }
+    advancing_ = true;
+    do {
+        advanceAgain_ = false;
+        PlaceFiles();
+        StartMoreFiles();
+    } while (advanceAgain_);
+    advancing_ = false;
+    if (files_.empty())
+        EndBatch();
+}
+
+void BatchJob::PlaceFiles()
+{
+    while (!unplaced_.empty()) {
+        FileConversion* file = unplaced_.front();
+        if (ended_.contains(file)) {
+            unplaced_.pop_front();
+            ended_.remove(file);
+            ready_.remove(file);
+            FileEnded(file);
+        } else if (ready_.contains(file) && state_ == BatchState::Running && int(placed_.size()) < request_.jobs) {
+            unplaced_.pop_front();
+            ready_.remove(file);
+            placed_.insert(file);
+            Announce(file);
+            file->StartTools();
+        } else {
+            return;
+        }
+    }
 }
 
 void BatchJob::StartMoreFiles()
 {
     const FileConversion::Batch batch{request_,       procedure_,     *planner_, temporaryNames_,
                                       tidiedFolders_, *journal_,      *tools_,   history_ ? &*history_ : nullptr};
-    // A file whose result is being saved leaves its place to the next one, so that the disk's
-    // syncs overlap the tools' work; no more results wait than there are places.
-    const auto hasPlace = [this] {
-        return int(files_.size() - saving_.size()) < request_.jobs && int(saving_.size()) <= request_.jobs;
+    // One file more than there are places is read ahead, so that a place that comes free is
+    // taken at once. A file whose result is being saved leaves its place to the next one, so
+    // that the disk's syncs overlap the tools' work; no more results wait than there are places.
+    const auto hasRoom = [this] {
+        return int(placed_.size() + unplaced_.size()) <= request_.jobs && int(saving_.size()) <= request_.jobs;
     };
-    while (state_ == BatchState::Running && hasPlace() && nextIndex_ <= request_.FileCount()) {
-        const int index = nextIndex_++;
-        files_.push_back(std::make_unique<FileConversion>(batch, index));
+    while (state_ == BatchState::Running && hasRoom() && nextIndex_ <= request_.FileCount()) {
+        files_.push_back(std::make_unique<FileConversion>(batch, nextIndex_++));
         FileConversion* file = files_.back().get();
+        unplaced_.push_back(file);
+        connect(file, &FileConversion::ReadyForTools, this, [this, file] {
+            ready_.insert(file);
+            Advance();
+        });
         connect(file, &FileConversion::ToolsEnded, this, [this, file] {
+            placed_.remove(file);
             saving_.insert(file);
-            StartMoreFiles();
+            Advance();
         });
         // Queued: the file is let go once its signal has been delivered.
-        connect(file, &FileConversion::Finished, this, [this, file] { FileEnded(file); }, Qt::QueuedConnection);
+        connect(
+            file, &FileConversion::Finished, this,
+            [this, file] {
+                if (std::find(unplaced_.begin(), unplaced_.end(), file) != unplaced_.end())
+                    ended_.insert(file);
+                else
+                    FileEnded(file);
+                Advance();
+            },
+            Qt::QueuedConnection);
         file->Start();
-        cycles_ = 0;
-        emit fileStarted(index, file->InputPath());
     }
-    if (files_.empty())
-        EndBatch();
+}
+
+void BatchJob::Announce(FileConversion* file)
+{
+    if (announced_.contains(file))
+        return;
+    announced_.insert(file);
+    cycles_ = 0;
+    emit fileStarted(file->ListIndex(), file->InputPath());
 }
 
 void BatchJob::FileEnded(FileConversion* file)
@@ -176,16 +236,22 @@ void BatchJob::FileEnded(FileConversion* file)
         return;
     const std::unique_ptr<FileConversion> ended = std::move(*owned);
     files_.erase(owned);
+    placed_.remove(file);
     saving_.remove(file);
+    const std::optional<FileOutcome>& outcome = ended->Outcome();
+    // A file that a stop ended before it got a place never started.
+    if (outcome)
+        Announce(file);
+    if (!announced_.remove(file))
+        return;
     metFiles_.insert(ended->SourcePath());
-    if (const std::optional<FileOutcome>& outcome = ended->Outcome()) {
+    if (outcome) {
         // An entry that could not be read has no file to tell of; its step failure said why.
         if (!ended->InputPath().isEmpty())
             result_.outcome.Add(ended->ListIndex(), ended->InputPath(), *outcome);
         emit fileFinished(ended->ListIndex(), ended->InputPath(), *outcome);
     }
-    emit progress(++ended_, request_.FileCount());
-    StartMoreFiles();
+    emit progress(++endedCount_, request_.FileCount());
 }
 
 void BatchJob::stop(bool closingMessage)

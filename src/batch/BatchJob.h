@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -104,8 +105,16 @@ private:
     QString OpenRecord();
     void StageTools();
     void StartFiles();
+    // Gives free places to ready files and starts more files; what follows from one file's
+    // event, whatever the event.
+    void Advance();
+    // Files get their places for tools in list order; a file that ended without one is let go
+    // when its turn comes.
+    void PlaceFiles();
     void StartMoreFiles();
     void FileEnded(FileConversion* file);
+    // Tells the front ends that the file started, once.
+    void Announce(FileConversion* file);
     void EndBatch();
 
     ConversionRequest request_;
@@ -121,11 +130,19 @@ private:
     std::optional<BatchHistory> history_;  // in place, where the originals are kept
     QSet<QString> metFiles_;
     int nextIndex_ = 1;
-    int ended_ = 0;
+    int endedCount_ = 0;
     int cycles_ = 0;
     QTimer ticker_;
     std::vector<std::unique_ptr<FileConversion>> files_;
-    QSet<const FileConversion*> saving_;  // files whose tools have ended, their results being saved
+    // Files that wait for a place for their tools, in list order: being read, ready or ended.
+    std::deque<FileConversion*> unplaced_;
+    QSet<const FileConversion*> ready_;     // of those, ready for their tools
+    QSet<const FileConversion*> ended_;     // of those, ended before they got a place
+    QSet<const FileConversion*> placed_;    // files whose tools run
+    QSet<const FileConversion*> saving_;    // files whose tools have ended, their results being saved
+    QSet<const FileConversion*> announced_;
+    bool advancing_ = false;
+    bool advanceAgain_ = false;
 };
 
 // Why a batch of `request` may not start, in the words the user is shown; empty when it may.

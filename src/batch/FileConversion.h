@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -55,9 +56,12 @@ public:
     // Waits for the file's work on the worker thread, which holds on to the batch.
     ~FileConversion() override;
 
-    // Reads entry `listIndex`, works out the names and starts the first child. Finished
-    // follows, also when nothing could be started.
+    // Reads entry `listIndex`, works out the names and reads what the tools will need, up to
+    // ReadyForTools. Finished follows, also when nothing could be started.
     void Start();
+    // Starts the file's first child; the batch calls it once ReadyForTools has come and one of
+    // its places for tools is free.
+    void StartTools();
     // Ends the running child and removes the working files; the input stays untouched and
     // nothing is recorded for the file. A result that is being saved is saved first and counts.
     // Finished follows.
@@ -71,6 +75,8 @@ public:
     const std::optional<FileOutcome>& Outcome() const { return outcome_; }
 
 signals:
+    // All is ready for the file's first child, which waits for StartTools.
+    void ReadyForTools();
     // No tool runs for the file any more: what is left is checking and saving its result, which
     // needs little processor, so the batch may start its next file meanwhile.
     void ToolsEnded();
@@ -82,6 +88,8 @@ private:
     // Reads what the input holds and what the records of batches say of it.
     void CheckRecord();
     void StartWork();
+    // Runs `start` once the file may run tools: at once when it already runs them.
+    void WhenToolsMayRun(std::function<void()> start);
     void StartProbe();
     void ProbeEnded();
     void PrepareSox();
@@ -109,6 +117,8 @@ private:
     Batch batch_;
     int listIndex_;
     bool ended_ = false;
+    bool holdsTools_ = false;  // the batch gave the file a place for its tools
+    std::function<void()> toolsStart_;  // what runs when it does
     bool saving_ = false;  // the result is being checked and saved on the worker thread
     bool finishing_ = false;  // Finished is on its way
     FilePlan plan_;

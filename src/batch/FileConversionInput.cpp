@@ -85,7 +85,7 @@ void FileConversion::StartWork()
     });
     bitRate_ = request.bitrate.kbps;
     if (bitRate_.isEmpty())
-        StartProbe();
+        WhenToolsMayRun([this] { StartProbe(); });
     else
         PrepareSox();
 }

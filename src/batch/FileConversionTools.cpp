@@ -19,9 +19,25 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 const QString ProbeExtension = QStringLiteral(".txt");
 }  // namespace
+
+void FileConversion::WhenToolsMayRun(std::function<void()> start)
+{
+    if (holdsTools_)
+        return start();
+    toolsStart_ = std::move(start);
+    emit ReadyForTools();
+}
+
+void FileConversion::StartTools()
+{
+    holdsTools_ = true;
+    std::exchange(toolsStart_, {})();
+}
 
 void FileConversion::StartProbe()
 {
@@ -72,7 +88,7 @@ void FileConversion::PrepareSox()
         },
         [this, commands, largest](std::exception_ptr error) {
             if (batch_.procedure.Rethrow(BatchLine::PlanSoxRun, error))
-                StartSox(*commands, *largest);
+                WhenToolsMayRun([this, commands, largest] { StartSox(*commands, *largest); });
             else
                 SoxNotStarted();
         });
