@@ -92,8 +92,16 @@ private:
     void WhenToolsMayRun(std::function<void()> start);
     void StartProbe();
     void ProbeEnded();
+    // The children that convert the file, made ready before it may run them.
+    struct SoxChildren {
+        ConversionCommands commands;
+        std::optional<PreparedChild> sox;
+        std::optional<PreparedChild> decoder;  // none when sox reads the input itself
+    };
     void PrepareSox();
-    void StartSox(const ConversionCommands& commands, qint64 largestOutput);
+    // On the worker thread: the working file and the children's commands and fences.
+    void MakeSoxChildren(SoxChildren& children);
+    void StartSox(const SoxChildren& children);
     void SoxNotStarted();
     void SoxEnded();
     // The song's length is the decoder's count, where a decoder read the input.

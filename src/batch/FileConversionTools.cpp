@@ -76,46 +76,53 @@ void FileConversion::ProbeEnded()
 
 void FileConversion::PrepareSox()
 {
-    // Both read the whole input: the commands its stream format, the size limit its frames.
-    auto commands = std::make_shared<ConversionCommands>();
-    auto largest = std::make_shared<qint64>(0);
+    // The commands read the input's stream format, the size limit its frames; the fences open
+    // the children's folders: all of it is done before a place for the tools is taken.
+    auto children = std::make_shared<SoxChildren>();
     WorkOffThread(
-        [this, commands, largest] {
+        [this, children] {
             guardFolder_ = PrivateTempFolder();
-            *commands = FileConversionCommands(plan_, batch_.request, bitRate_, guardFolder_);
-            *largest = LargestSoxOutput(plan_.sourcePath);
+            children->commands = FileConversionCommands(plan_, batch_.request, bitRate_, guardFolder_);
             measureLoudness_ = HasLoudnessTags(plan_.sourcePath);
+            MakeSoxChildren(*children);
         },
-        [this, commands, largest](std::exception_ptr error) {
-            if (batch_.procedure.Rethrow(BatchLine::PlanSoxRun, error))
-                WhenToolsMayRun([this, commands, largest] { StartSox(*commands, *largest); });
-            else
-                SoxNotStarted();
+        [this, children](std::exception_ptr error) {
+            if (!batch_.procedure.Rethrow(BatchLine::PlanSoxRun, error))
+                return SoxNotStarted();
+            if (!failure_.isEmpty())
+                return Finish();
+            WhenToolsMayRun([this, children] { StartSox(*children); });
         });
 }
 
-void FileConversion::StartSox(const ConversionCommands& commands, qint64 largestOutput)
+void FileConversion::MakeSoxChildren(SoxChildren& children)
 {
-    commands_ = commands;
-    conversion_ = std::make_unique<ChildPipeline>();
-    connect(conversion_.get(), &ChildPipeline::Finished, this, &FileConversion::SoxEnded);
-    const bool decoded = !commands.decoderArguments.isEmpty();
-    // sox reads the decoder's output, and no file of the user's, when there is a decoder.
-    const ChildCommand sox{batch_.tools.Sox(), commands.soxArguments, {},
-                           {guardFolder_, PrepareWorkingFile(plan_.workingResult)}, largestOutput,
-                           decoded ? QStringList() : QStringList{plan_.sourcePath}};
-    std::optional<ChildCommand> decoder;
+    const bool decoded = !children.commands.decoderArguments.isEmpty();
+    QString decoderProgram;
     if (decoded) {
-        const QString program = Mp3DecoderPath();
-        if (program.isEmpty()) {
+        decoderProgram = Mp3DecoderPath();
+        if (decoderProgram.isEmpty()) {
             failure_ = QStringLiteral("the MP3 decoder brevanto-mp3-decode is missing; please install Brevanto again");
-            return Finish();
+            return;
         }
         // It reads the input and the program folder it is installed in, and writes no file.
-        decoder = ChildCommand{program, commands.decoderArguments, {}, {}, ChildFence::NoFileSizeLimit,
-                               {plan_.sourcePath, QFileInfo(program).path()}};
+        children.decoder.emplace(ChildCommand{decoderProgram, children.commands.decoderArguments, {}, {},
+                                              ChildFence::NoFileSizeLimit,
+                                              {plan_.sourcePath, QFileInfo(decoderProgram).path()}});
     }
-    if (conversion_->Start(sox, decoder) != 0)
+    // sox reads the decoder's output, and no file of the user's, when there is a decoder.
+    children.sox.emplace(ChildCommand{batch_.tools.Sox(), children.commands.soxArguments, {},
+                                      {guardFolder_, PrepareWorkingFile(plan_.workingResult)},
+                                      LargestSoxOutput(plan_.sourcePath),
+                                      decoded ? QStringList() : QStringList{plan_.sourcePath}});
+}
+
+void FileConversion::StartSox(const SoxChildren& children)
+{
+    commands_ = children.commands;
+    conversion_ = std::make_unique<ChildPipeline>();
+    connect(conversion_.get(), &ChildPipeline::Finished, this, &FileConversion::SoxEnded);
+    if (conversion_->Start(*children.sox, children.decoder) != 0)
         SoxNotStarted();
 }
 

@@ -32,7 +32,7 @@ bool PreviewSegment::Start()
                                {song_.path}};
     const ChildCommand sox{song_.sox, PreviewSoxArguments(song_.sampleRate, song_.channels, DecodedScale, effects_), {}};
     pipeline_.Sox().KeepOutput();
-    if (pipeline_.Start(sox, decoder) != 0) {
+    if (pipeline_.Start(PreparedChild(sox), PreparedChild(decoder)) != 0) {
         failure_ = QStringLiteral("the decoder or sox could not be started");
         return false;
     }

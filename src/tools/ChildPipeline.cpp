@@ -6,7 +6,7 @@ ChildPipeline::ChildPipeline(QObject* parent) : QObject(parent)
     connect(&sox_, &ChildProcess::Finished, this, &ChildPipeline::ChildEnded);
 }
 
-int ChildPipeline::Start(const ChildCommand& sox, const std::optional<ChildCommand>& decoder)
+int ChildPipeline::Start(const PreparedChild& sox, const std::optional<PreparedChild>& decoder)
 {
     if (decoder) {
         decoder_.emplace();

@@ -17,7 +17,7 @@ public:
 
     // Starts the decoder, when there is one, then sox; on failure ends what started and returns
     // the start-failure result at once, and never emits Finished; else returns 0.
-    int Start(const ChildCommand& sox, const std::optional<ChildCommand>& decoder);
+    int Start(const PreparedChild& sox, const std::optional<PreparedChild>& decoder);
     // Ends every child; Finished follows as for any other end.
     void End();
     // Waits, without handling window events, until every child has ended or about

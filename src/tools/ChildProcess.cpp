@@ -11,6 +11,8 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace {
 // A start reports whether the program could be run within moments; a child that is ended
 // goes as fast. Neither wait may hold the window up for long should the system stall.
@@ -50,6 +52,13 @@ int StartFailureResult(const QString& program)
 }
 }  // namespace
 
+PreparedChild::PreparedChild(ChildCommand command)
+    : command_(std::move(command)), environment_(ChildEnvironment(command_.writableFolders)),
+      fence_(std::make_shared<const ChildFence>(command_.inputs + QStringList{ProgramFile(command_.program)},
+                                                command_.writableFolders, command_.largestFile))
+{
+}
+
 ChildProcess::ChildProcess(QObject* parent) : QObject(parent)
 {
     connect(&process_, &QProcess::finished, this, &ChildProcess::Finished);
@@ -68,9 +77,15 @@ ChildProcess::~ChildProcess()
 
 int ChildProcess::Start(const ChildCommand& command)
 {
+    return Start(PreparedChild(command));
+}
+
+int ChildProcess::Start(const PreparedChild& child)
+{
+    const ChildCommand& command = child.command_;
     process_.setProgram(command.program);
     process_.setArguments(command.arguments);
-    process_.setProcessEnvironment(ChildEnvironment(command.writableFolders));
+    process_.setProcessEnvironment(child.environment_);
     if (!inputPiped_)
         process_.setStandardInputFile(QProcess::nullDevice());
     if (!outputPiped_ && !outputKept_)
@@ -81,8 +96,7 @@ int ChildProcess::Start(const ChildCommand& command)
     // a Ctrl-C meant for the program's process group reach it: the program ends its children
     // itself, so that a file cut short counts as stopped, not as failed. What it may do is
     // fenced in before it runs, since a crafted file could take it over.
-    const ChildFence fence(command.inputs + QStringList{ProgramFile(command.program)}, command.writableFolders,
-                           command.largestFile);
+    const ChildFence& fence = *child.fence_;
     if (fence.Error() != 0)
         return StartFailureBase + fence.Error();
     const pid_t parent = getpid();

@@ -6,8 +6,11 @@
 #include <QByteArray>
 #include <QObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 // One child process: a program and its arguments, started directly (never through a shell).
 struct ChildCommand {
@@ -24,6 +27,22 @@ struct ChildCommand {
     // The user's files the child reads; besides them, it reads only the system's files, the
     // program it runs and its writable folders.
     QStringList inputs = {};
+};
+
+// A command with what its start needs made beforehand: its fence and its environment. It may be
+// made on any thread, so that the start itself, on the thread that waits for the child, is quick.
+class PreparedChild {
+public:
+    explicit PreparedChild(ChildCommand command);
+
+    const ChildCommand& Command() const { return command_; }
+
+private:
+    friend class ChildProcess;
+
+    ChildCommand command_;
+    QProcessEnvironment environment_;
+    std::shared_ptr<const ChildFence> fence_;
 };
 
 // What a failed start returns, plus the error number.
@@ -48,6 +67,7 @@ public:
     // Starts the child; on failure returns the start-failure result at once and never emits
     // Finished, else returns 0.
     int Start(const ChildCommand& command);
+    int Start(const PreparedChild& child);
     // Before either starts: this child's output becomes `reader`'s input.
     void PipeOutputTo(ChildProcess& reader);
     // Before it starts: the child's output comes to the program, OutputReady says when.
