@@ -11,6 +11,10 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <functional>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -68,14 +72,18 @@ QList<ResultRecord::Entry> ResultRecord::Read() const
     if (!file.open(QIODevice::ReadOnly))
         return entries;
     while (!file.atEnd()) {
-        const std::optional<QJsonObject> object = seal_.Opened(RecordName, file.readLine());
+        QByteArray line = file.readLine();
+        const std::optional<QJsonObject> object = seal_.Opened(RecordName, line);
         if (!object)
             continue;
+        if (!line.endsWith('\n'))
+            line += '\n';
         entries.append({object->value(InputKey).toString().toLatin1(),
                         {object->value(BassKey).toInt(), object->value(TrebleKey).toInt(),
                          object->value(BitrateKey).toString()},
                         object->value(ResultKey).toString(),
-                        object->value(ContentKey).toString().toLatin1()});
+                        object->value(ContentKey).toString().toLatin1(),
+                        line});
     }
     return entries;
 }
@@ -85,16 +93,20 @@ QString ResultRecord::EarlierResult(const QByteArray& input, const ConversionCho
     if (!read_) {
         entries_ = Read();
         read_ = true;
+        QSet<QString> seen;
+        for (qsizetype i = entries_.size() - 1; i >= 0; --i) {
+            const Entry& entry = entries_.at(i);
+            if (!seen.contains(entry.resultPath)) {
+                seen.insert(entry.resultPath);
+                latestByInput_.insert(entry.input, i);
+            }
+        }
     }
-    // The latest line for a path tells what stands there.
-    QSet<QString> seen;
-    for (qsizetype i = entries_.size() - 1; i >= 0; --i) {
+    QList<qsizetype> lines = latestByInput_.values(input);
+    std::sort(lines.begin(), lines.end(), std::greater<>());
+    for (const qsizetype i : std::as_const(lines)) {
         const Entry& entry = entries_.at(i);
-        if (seen.contains(entry.resultPath))
-            continue;
-        seen.insert(entry.resultPath);
-        if (entry.input != input || !(entry.choices == choices)
-            || !IsSameFolder(FolderOfPath(entry.resultPath), resultFolder))
+        if (!(entry.choices == choices) || !IsSameFolder(FolderOfPath(entry.resultPath), resultFolder))
             continue;
         if (ContentHashOf(entry.resultPath) == std::optional<QByteArray>(entry.result))
             return entry.resultPath;
@@ -104,9 +116,10 @@ QString ResultRecord::EarlierResult(const QByteArray& input, const ConversionCho
 
 void ResultRecord::Add(const QByteArray& input, const ConversionChoices& choices, const QString& resultPath)
 {
-    const std::optional<QByteArray> result = ContentHashOf(resultPath);
-    if (result && !input.isEmpty())
-        added_.append({input, choices, QFileInfo(resultPath).absoluteFilePath(), *result});
+    if (input.isEmpty())
+        return;
+    added_.append({input, choices, QFileInfo(resultPath).absoluteFilePath(), {}, {}});
+    addedResults_.append(QtConcurrent::run([resultPath] { return ContentHashOf(resultPath); }));
 }
 
 QByteArray ResultRecord::LineOf(const Entry& entry) const
@@ -121,7 +134,16 @@ QByteArray ResultRecord::LineOf(const Entry& entry) const
 
 QString ResultRecord::Save()
 {
-    if (added_.isEmpty())
+    // A result that cannot be read is not recorded.
+    QList<Entry> added;
+    for (qsizetype i = 0; i < added_.size(); ++i)
+        if (const std::optional<QByteArray> result = addedResults_[i].result()) {
+            added.append(added_.at(i));
+            added.last().result = *result;
+        }
+    added_.clear();
+    addedResults_.clear();
+    if (added.isEmpty())
         return {};
     if (!QDir().mkpath(folder_))
         return QStringLiteral("its folder %1 cannot be made").arg(folder_);
@@ -131,7 +153,7 @@ QString ResultRecord::Save()
     // The lines of results that still stand and were not replaced since, then the new ones.
     QList<Entry> kept;
     QSet<QString> replaced;
-    for (const Entry& entry : std::as_const(added_))
+    for (const Entry& entry : std::as_const(added))
         replaced.insert(entry.resultPath);
     const QList<Entry> earlier = Read();
     for (qsizetype i = earlier.size() - 1; i >= 0; --i) {
@@ -141,7 +163,9 @@ QString ResultRecord::Save()
         replaced.insert(entry.resultPath);
     }
     QByteArray contents;
-    for (const Entry& entry : std::as_const(kept) + added_)
+    for (const Entry& entry : std::as_const(kept))
+        contents += entry.line;
+    for (const Entry& entry : std::as_const(added))
         contents += LineOf(entry);
     const QString path = folder_ + u'/' + RecordName;
     const QString draft = path + QStringLiteral(".new");
@@ -157,6 +181,5 @@ QString ResultRecord::Save()
         QFile::remove(draft);
         return error;
     }
-    added_.clear();
     return {};
 }

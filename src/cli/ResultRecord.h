@@ -5,8 +5,12 @@
 #include "batch/RecordSeal.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QList>
+#include <QMultiHash>
 #include <QString>
+
+#include <optional>
 
 // The per-user record of the results brevanto-cli saved in chosen folders (the file "results"
 // beside the record of batches, $XDG_STATE_HOME/brevanto): for each result, what its input
@@ -25,7 +29,8 @@ public:
     QString EarlierResult(const QByteArray& input, const ConversionChoices& choices, const QString& resultFolder);
 
     // Records that the result at `resultPath` was made of an input holding `input` with
-    // `choices`: kept for the next call of Save.
+    // `choices`: kept for the next call of Save. What the result holds is read meanwhile, on a
+    // worker thread.
     void Add(const QByteArray& input, const ConversionChoices& choices, const QString& resultPath);
     // Writes what was added to the record, dropping the lines of results that are gone or
     // were replaced since; returns why it could not, else an empty text.
@@ -37,6 +42,7 @@ private:
         ConversionChoices choices;
         QString resultPath;
         QByteArray result;
+        QByteArray line;  // its sealed line, as read
     };
 
     QList<Entry> Read() const;
@@ -46,5 +52,8 @@ private:
     RecordSeal seal_;
     bool read_ = false;
     QList<Entry> entries_;  // as read, latest last
+    // Of those, the latest line for each result, which tells what stands there, by its input.
+    QMultiHash<QByteArray, qsizetype> latestByInput_;
     QList<Entry> added_;
+    QList<QFuture<std::optional<QByteArray>>> addedResults_;  // what each added result holds
 };

@@ -28,11 +28,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QHash>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,8 +160,10 @@ int PrintCommandLines(const ConversionRequest& request, const StagedTools& tools
     return interrupt.Caught() ? Interrupted(interrupt, told, request.FileCount()) : status;
 }
 
+// `fileSaved` hears of every file the batch is done with.
 int Convert(const ConversionRequest& request, ConsoleProgress& progress, ConsoleDialogs& dialogs,
-            InterruptSignal& interrupt, const CliChoices& choices)
+            InterruptSignal& interrupt, const CliChoices& choices,
+            const std::function<void(int index, const FileOutcome& outcome)>& fileSaved)
 {
     if (interrupt.Caught())
         return Interrupted(interrupt, 0, request.FileCount());
@@ -171,8 +174,9 @@ int Convert(const ConversionRequest& request, ConsoleProgress& progress, Console
     QObject::connect(&job, &BatchJob::stepFailed, ApplicationErrorBoxes(dialogs, ErrorLocation::PushButton2_Click));
     BatchResult result;
     QObject::connect(&interrupt, &InterruptSignal::Interrupted, &job, [&job] { job.stop(); });
-    QObject::connect(&job, &BatchJob::fileFinished, [&progress](int index, const QString& inputPath, const FileOutcome& outcome) {
+    QObject::connect(&job, &BatchJob::fileFinished, [&](int index, const QString& inputPath, const FileOutcome& outcome) {
         progress.FileFinished(index, inputPath, outcome);
+        fileSaved(index, outcome);
     });
     QObject::connect(&job, &BatchJob::finished, [&](const BatchResult& ended) {
         result = ended;
@@ -254,22 +258,28 @@ int Run(int argc, char* argv[])
     QList<FileToConvert> files;
     QStringList skipped, existingResults, earlierResults;
     QList<QByteArray> contents;
-    for (int index = 1; index <= found.FileCount(); ++index) {
-        const QString input = found.files.at(index - 1);
-        QByteArray content;
-        QString earlier;
-        if (!choices.inPlace) {
-            content = ContentHashOf(input).value_or(QByteArray());
-            if (!content.isEmpty())
-                earlier = record.EarlierResult(content, conversionChoices, found.FolderFor(index));
-        }
-        if (choices.skipExisting && !earlier.isEmpty()) {
-            skipped.append(input);
-            existingResults.append(earlier);
-        } else {
-            files.append(scan.files.at(index - 1));
-            earlierResults.append(earlier);
-            contents.append(content);
+    // The inputs are read a handful at a time on every core, and Ctrl-C is heard between.
+    constexpr int HashedAtOnce = 32;
+    for (int first = 1; first <= found.FileCount(); first += HashedAtOnce) {
+        const QStringList inputs = found.files.mid(first - 1, HashedAtOnce);
+        const QList<QByteArray> hashes =
+            choices.inPlace ? QList<QByteArray>(inputs.size())
+                            : QtConcurrent::blockingMapped(inputs, [](const QString& input) {
+                                  return ContentHashOf(input).value_or(QByteArray());
+                              });
+        for (qsizetype i = 0; i < inputs.size(); ++i) {
+            const int index = first + int(i);
+            const QByteArray& content = hashes.at(i);
+            const QString earlier =
+                content.isEmpty() ? QString() : record.EarlierResult(content, conversionChoices, found.FolderFor(index));
+            if (choices.skipExisting && !earlier.isEmpty()) {
+                skipped.append(inputs.at(i));
+                existingResults.append(earlier);
+            } else {
+                files.append(scan.files.at(index - 1));
+                earlierResults.append(earlier);
+                contents.append(content);
+            }
         }
         QCoreApplication::processEvents();
         if (interrupt.Caught())
@@ -316,23 +326,21 @@ int Run(int argc, char* argv[])
         if (!obstacles.isEmpty())
             return ExitUsage;
     }
-    const int status = Convert(request, progress, dialogs, interrupt, choices);
-    if (!choices.inPlace) {
-        for (const BatchOutcome::File& file : progress.Outcome().Files()) {
-            const FileOutcome& outcome = file.outcome;
-            if (file.listIndex == 0 || outcome.resultPath.isEmpty() || outcome.kind == FileOutcome::Kind::Failed
-                || outcome.kind == FileOutcome::Kind::Skipped)
-                continue;
-            const QByteArray content = contents.at(file.listIndex - 1);
-            record.Add(content.isEmpty() ? ContentHashOf(request.files.at(file.listIndex - 1)).value_or(QByteArray())
-                                         : content,
-                       conversionChoices, outcome.resultPath);
-        }
+    // Each result is recorded as it is saved, so that reading what it holds overlaps the batch.
+    const auto recordResult = [&](int index, const FileOutcome& outcome) {
+        if (choices.inPlace || outcome.resultPath.isEmpty() || outcome.kind == FileOutcome::Kind::Failed
+            || outcome.kind == FileOutcome::Kind::Skipped)
+            return;
+        const QByteArray& content = contents.at(index - 1);
+        record.Add(content.isEmpty() ? ContentHashOf(request.files.at(index - 1)).value_or(QByteArray()) : content,
+                   conversionChoices, outcome.resultPath);
+    };
+    const int status = Convert(request, progress, dialogs, interrupt, choices, recordResult);
+    if (!choices.inPlace)
         if (const QString error = record.Save(); !error.isEmpty())
             Complain(QStringLiteral("the record of results in %1 could not be written: %2; a run again will not know "
                                     "these results")
                          .arg(BatchJournal::DefaultFolder(), error));
-    }
     return status;
 }
 }  // namespace
