@@ -196,17 +196,25 @@ void BatchJobTest::stopEndsTheRunningFileAndTellsWhatWasDone()
     ScriptedDialogs dialogs;
     BatchJob job(controls.Request());
     SignalLog log(job);
+    // Stopped once b.mp3's sox runs and c.mp3, read ahead for the next free place, has its
+    // working file beside it.
+    const QDir in(environment.Path(QStringLiteral("in")));
+    bool readAhead = false;
     QTimer poll;
     connect(&poll, &QTimer::timeout, &job, [&] {
-        if (QFileInfo::exists(pidFile)) {
+        readAhead = in.entryList({QStringLiteral(".brevanto-work-*")}, QDir::Files | QDir::Hidden).size() == 2;
+        if (QFileInfo::exists(pidFile) && readAhead) {
             poll.stop();
             job.stop(true);
         }
     });
     poll.start(20);
+    QTimer::singleShot(20000, &job, [&] { job.stop(true); });
     RunToEnd(job, dialogs);
 
-    // The second file starts as soon as the first one's tools are done, while its result is saved.
+    QVERIFY(readAhead);
+    // The second file starts as soon as the first one's tools are done, while its result is
+    // saved; the third, which never got a place, never started.
     QCOMPARE(log.lines, (QStringList{"started", "file started 1 a.mp3", "file started 2 b.mp3",
                                      "file finished 1 a.mp3 converted", "progress 1/3", "progress 2/3", "finished"}));
     const BatchResult& result = log.results.constFirst();
