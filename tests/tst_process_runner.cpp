@@ -2,6 +2,7 @@
 #include "BatchFixture.h"
 #include "FolderTree.h"
 #include "TestEnvironment.h"
+#include "tools/ChildPipeline.h"
 #include "tools/ChildProcess.h"
 
 #include <QSignalSpy>
@@ -47,6 +48,7 @@ private slots:
     void errorFileIsEmptiedAndFilled();
     void missingProgramIsAStartFailure();
     void aChildEndsWhenAskedAndWhenItsOwnerGoes();
+    void aDecoderThatEndsBeforeSoxStartsHandsOnAllItWrote();
     void aChildIsOutOfReachOfTheProgramsProcessGroup();
     void aChildGainsNoPrivilegesDumpsNoCoreAndWritesNoMoreThanAllowed();
 };
@@ -102,6 +104,27 @@ void ProcessRunnerTest::aChildEndsWhenAskedAndWhenItsOwnerGoes()
     const pid_t pid = Contents(pidFile).trimmed().toInt();
     delete owned;
     QVERIFY(kill(pid, 0) != 0);
+}
+
+void ProcessRunnerTest::aDecoderThatEndsBeforeSoxStartsHandsOnAllItWrote()
+{
+    // A file read ahead has its decoder fill sox's input before sox may start: the pipeline is
+    // not over when the decoder is, and what the decoder wrote waits in the pipe for sox.
+    TestEnvironment environment;
+    const QString song = environment.Path(QStringLiteral("song.raw"));
+    WriteFile(song, QByteArray(300000, 'x'));
+    ChildPipeline pipeline;
+    QSignalSpy finished(&pipeline, &ChildPipeline::Finished);
+    pipeline.Sox().KeepOutput();
+    QCOMPARE(pipeline.StartDecoder(PreparedChild(Shell(QStringLiteral("cat '%1'").arg(song), {}, {song}))), 0);
+    QTRY_VERIFY(!pipeline.Decoder()->IsRunning());
+    QCOMPARE(pipeline.Decoder()->Result(), 0);
+    QVERIFY(!finished.wait(200));
+    QCOMPARE(pipeline.StartSox(PreparedChild(Shell(QStringLiteral("wc -c")))), 0);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(pipeline.Sox().Result(), 0);
+    QCOMPARE(pipeline.Sox().Output().trimmed(), QByteArray("300000"));
 }
 
 void ProcessRunnerTest::aChildIsOutOfReachOfTheProgramsProcessGroup()

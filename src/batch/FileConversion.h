@@ -101,7 +101,9 @@ private:
     void PrepareSox();
     // On the worker thread: the working file and the children's commands and fences.
     void MakeSoxChildren(SoxChildren& children);
-    void StartSox(const SoxChildren& children);
+    // Starts the decoder, which fills sox's input while the file waits for its place; sox
+    // starts with the place.
+    void StartConversion(const std::shared_ptr<const SoxChildren>& children);
     void SoxNotStarted();
     void SoxEnded();
     // The song's length is the decoder's count, where a decoder read the input.

@@ -91,7 +91,7 @@ void FileConversion::PrepareSox()
                 return SoxNotStarted();
             if (!failure_.isEmpty())
                 return Finish();
-            WhenToolsMayRun([this, children] { StartSox(*children); });
+            StartConversion(children);
         });
 }
 
@@ -117,13 +117,17 @@ void FileConversion::MakeSoxChildren(SoxChildren& children)
                                       decoded ? QStringList() : QStringList{plan_.sourcePath}});
 }
 
-void FileConversion::StartSox(const SoxChildren& children)
+void FileConversion::StartConversion(const std::shared_ptr<const SoxChildren>& children)
 {
-    commands_ = children.commands;
+    commands_ = children->commands;
     conversion_ = std::make_unique<ChildPipeline>();
     connect(conversion_.get(), &ChildPipeline::Finished, this, &FileConversion::SoxEnded);
-    if (conversion_->Start(*children.sox, children.decoder) != 0)
-        SoxNotStarted();
+    if (children->decoder && conversion_->StartDecoder(*children->decoder) != 0)
+        return SoxNotStarted();
+    WhenToolsMayRun([this, children] {
+        if (conversion_->StartSox(*children->sox) != 0)
+            SoxNotStarted();
+    });
 }
 
 void FileConversion::SoxNotStarted()

@@ -8,20 +8,32 @@ ChildPipeline::ChildPipeline(QObject* parent) : QObject(parent)
 
 int ChildPipeline::Start(const PreparedChild& sox, const std::optional<PreparedChild>& decoder)
 {
-    if (decoder) {
-        decoder_.emplace();
-        connect(&*decoder_, &ChildProcess::Finished, this, &ChildPipeline::ChildEnded);
-        decoder_->PipeOutputTo(sox_);
-        if (const int failure = decoder_->Start(*decoder); failure != 0)
+    if (decoder)
+        if (const int failure = StartDecoder(*decoder); failure != 0)
             return failure;
-        ++running_;
-    }
+    return StartSox(sox);
+}
+
+int ChildPipeline::StartDecoder(const PreparedChild& decoder)
+{
+    decoder_.emplace();
+    connect(&*decoder_, &ChildProcess::Finished, this, &ChildPipeline::ChildEnded);
+    decoder_->PipeOutputTo(sox_);
+    if (const int failure = decoder_->Start(decoder); failure != 0)
+        return failure;
+    ++running_;
+    return 0;
+}
+
+int ChildPipeline::StartSox(const PreparedChild& sox)
+{
     if (const int failure = sox_.Start(sox); failure != 0) {
         // Ended and waited for as it goes.
         decoder_.reset();
         return failure;
     }
     ++running_;
+    soxStarted_ = true;
     return 0;
 }
 
@@ -41,6 +53,6 @@ void ChildPipeline::WaitForEnd(int milliseconds)
 
 void ChildPipeline::ChildEnded()
 {
-    if (--running_ == 0)
+    if (--running_ == 0 && soxStarted_)
         emit Finished();
 }

@@ -18,6 +18,9 @@ public:
     // Starts the decoder, when there is one, then sox; on failure ends what started and returns
     // the start-failure result at once, and never emits Finished; else returns 0.
     int Start(const PreparedChild& sox, const std::optional<PreparedChild>& decoder);
+    // The same in two steps: the decoder may fill sox's input before sox starts.
+    int StartDecoder(const PreparedChild& decoder);
+    int StartSox(const PreparedChild& sox);
     // Ends every child; Finished follows as for any other end.
     void End();
     // Waits, without handling window events, until every child has ended or about
@@ -36,4 +39,5 @@ private:
     ChildProcess sox_;
     std::optional<ChildProcess> decoder_;
     int running_ = 0;
+    bool soxStarted_ = false;  // Finished waits for sox, whatever the decoder does before
 };
