@@ -65,7 +65,7 @@ private:
 
 ResultRecord::ResultRecord(QString folder) : folder_(std::move(folder)), seal_(folder_) {}
 
-QList<ResultRecord::Entry> ResultRecord::Read() const
+QList<ResultRecord::Entry> ResultRecord::Read()
 {
     QList<Entry> entries;
     QFile file(folder_ + u'/' + RecordName);
@@ -73,9 +73,15 @@ QList<ResultRecord::Entry> ResultRecord::Read() const
         return entries;
     while (!file.atEnd()) {
         QByteArray line = file.readLine();
+        // A line read before is not checked again when the record is written.
+        if (const auto known = opened_.constFind(line); known != opened_.cend()) {
+            entries.append(*known);
+            continue;
+        }
         const std::optional<QJsonObject> object = seal_.Opened(RecordName, line);
         if (!object)
             continue;
+        const QByteArray read = line;
         if (!line.endsWith('\n'))
             line += '\n';
         entries.append({object->value(InputKey).toString().toLatin1(),
@@ -84,6 +90,7 @@ QList<ResultRecord::Entry> ResultRecord::Read() const
                         object->value(ResultKey).toString(),
                         object->value(ContentKey).toString().toLatin1(),
                         line});
+        opened_.insert(read, entries.last());
     }
     return entries;
 }

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QMultiHash>
 #include <QString>
@@ -45,12 +46,13 @@ private:
         QByteArray line;  // its sealed line, as read
     };
 
-    QList<Entry> Read() const;
+    QList<Entry> Read();
     QByteArray LineOf(const Entry& entry) const;
 
     QString folder_;
     RecordSeal seal_;
     bool read_ = false;
+    QHash<QByteArray, Entry> opened_;  // the lines whose seals were found good, as they were read
     QList<Entry> entries_;  // as read, latest last
     // Of those, the latest line for each result, which tells what stands there, by its input.
     QMultiHash<QByteArray, qsizetype> latestByInput_;
