@@ -140,7 +140,7 @@ private:
     QSet<const FileConversion*> ended_;     // of those, ended before they got a place
     QSet<const FileConversion*> placed_;    // files whose tools run
     QSet<const FileConversion*> saving_;    // files whose tools have ended, their results being saved
-    QSet<const FileConversion*> announced_;
+    QSet<const FileConversion*> announced_;  // files told as started
     bool advancing_ = false;
     bool advanceAgain_ = false;
 };

@@ -98,17 +98,15 @@ void FileConversion::PrepareSox()
 void FileConversion::MakeSoxChildren(SoxChildren& children)
 {
     const bool decoded = !children.commands.decoderArguments.isEmpty();
-    QString decoderProgram;
     if (decoded) {
-        decoderProgram = Mp3DecoderPath();
-        if (decoderProgram.isEmpty()) {
+        const QString program = Mp3DecoderPath();
+        if (program.isEmpty()) {
             failure_ = QStringLiteral("the MP3 decoder brevanto-mp3-decode is missing; please install Brevanto again");
             return;
         }
         // It reads the input and the program folder it is installed in, and writes no file.
-        children.decoder.emplace(ChildCommand{decoderProgram, children.commands.decoderArguments, {}, {},
-                                              ChildFence::NoFileSizeLimit,
-                                              {plan_.sourcePath, QFileInfo(decoderProgram).path()}});
+        children.decoder.emplace(ChildCommand{program, children.commands.decoderArguments, {}, {},
+                                              ChildFence::NoFileSizeLimit, {plan_.sourcePath, QFileInfo(program).path()}});
     }
     // sox reads the decoder's output, and no file of the user's, when there is a decoder.
     children.sox.emplace(ChildCommand{batch_.tools.Sox(), children.commands.soxArguments, {},
