@@ -160,10 +160,10 @@ int PrintCommandLines(const ConversionRequest& request, const StagedTools& tools
     return interrupt.Caught() ? Interrupted(interrupt, told, request.FileCount()) : status;
 }
 
-// `fileSaved` hears of every file the batch is done with.
+// `fileFinished` hears of every file the batch is done with.
 int Convert(const ConversionRequest& request, ConsoleProgress& progress, ConsoleDialogs& dialogs,
             InterruptSignal& interrupt, const CliChoices& choices,
-            const std::function<void(int index, const FileOutcome& outcome)>& fileSaved)
+            const std::function<void(int index, const FileOutcome& outcome)>& fileFinished)
 {
     if (interrupt.Caught())
         return Interrupted(interrupt, 0, request.FileCount());
@@ -176,7 +176,7 @@ int Convert(const ConversionRequest& request, ConsoleProgress& progress, Console
     QObject::connect(&interrupt, &InterruptSignal::Interrupted, &job, [&job] { job.stop(); });
     QObject::connect(&job, &BatchJob::fileFinished, [&](int index, const QString& inputPath, const FileOutcome& outcome) {
         progress.FileFinished(index, inputPath, outcome);
-        fileSaved(index, outcome);
+        fileFinished(index, outcome);
     });
     QObject::connect(&job, &BatchJob::finished, [&](const BatchResult& ended) {
         result = ended;
