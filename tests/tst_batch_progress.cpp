@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestEnvironment.h"
+#include "OpenedFolders.h"
 #include "TestWindow.h"
 #include "app/CaptionProgressBar.h"
 #include "filelist/FileListView.h"
@@ -8,25 +9,12 @@
 #include <QAccessible>
 #include <QAction>
 #include <QDir>
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSlider>
 #include <QTest>
 #include <QUrl>
-
-// Takes the folders the window asks the desktop to open, instead of a file manager.
-class FolderCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void Open(const QUrl& url) { opened.append(url); }
-};
 
 namespace {
 QStringList StatesOf(const FileListView& list)
@@ -121,9 +109,7 @@ void BatchProgressTest::aBatchMarksEveryRowAndTriesOnlyTheFailedAgain()
     }
     const QString out = environment.Path(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(out));
-    FolderCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
-    const auto stopCatching = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+    OpenedFolders catcher;
 
     TestWindow window;
     window.Start();

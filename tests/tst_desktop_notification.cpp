@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeTool.h"
 #include "TestEnvironment.h"
+#include "OpenedFolders.h"
 #include "TestWindow.h"
 #include "app/DesktopNotifier.h"
 
@@ -8,27 +9,14 @@
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QDesktopServices>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
 #include <optional>
-
-// Takes the folders the window asks the desktop to open, instead of a file manager.
-class FolderCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void Open(const QUrl& url) { opened.append(url); }
-};
 
 // A stand-in for the desktop's notification service and task-bar, on its own connection to the
 // private session bus that the test runs on.
@@ -161,9 +149,7 @@ void DesktopNotificationTest::aLongBatchThatEndsOutOfSightIsAnnounced()
     QTRY_COMPARE(desktop_.notifications, QStringList{QStringLiteral("Brevanto|Done.|com.brevanto.Brevanto")});
     // Its button opens the result folder.
     QCOMPARE(desktop_.actions.last(), (QStringList{"action", "Open result folder"}));
-    FolderCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
-    const auto stopCatching = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+    OpenedFolders catcher;
     desktop_.Press(1, QStringLiteral("action"));
     QTRY_COMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(environment.Path(QStringLiteral("out/")))});
     QTRY_VERIFY(!desktop_.launcherUpdates.isEmpty());

@@ -148,6 +148,24 @@ Take RecordWithoutGaps(const SoundServer& server, const std::function<void(SinkR
     return take;
 }
 
+// Plays `songPath` from StartSeconds with bass +6 and treble -3 and records it without gaps:
+// `settle` ms after the sound starts, `change` is made to the preview, whose sound is then
+// recorded as long again. `changedAt` is the recording's position at the change.
+Take RecordAChange(const SoundServer& server, const QAudioDevice& output, const QString& songPath, int settle,
+                   const std::function<void(Preview&)>& change, qint64& changedAt)
+{
+    return RecordWithoutGaps(server, [&](SinkRecording& recording) {
+        Preview preview;
+        QSignalSpy sounding(&preview, &Preview::Sounding);
+        QCOMPARE(preview.Play(output, songPath, StartSeconds, 6, -3), QString());
+        QVERIFY(sounding.wait(10000));
+        QTest::qWait(settle);
+        changedAt = recording.Now();
+        change(preview);
+        QTest::qWait(settle);
+    });
+}
+
 double LoudnessLufs(const QList<float>& recording, qsizetype from, qsizetype to)
 {
     LoudnessMeter meter(1, Rate);
@@ -194,16 +212,8 @@ void PreviewAudioTest::theChangePlaysFromThePointAndTheSwitchKeepsTheMoment()
     QVERIFY(output);
 
     qint64 switchedAt = 0;
-    const Take take = RecordWithoutGaps(*server_, [&](SinkRecording& recording) {
-        Preview preview;
-        QSignalSpy sounding(&preview, &Preview::Sounding);
-        QCOMPARE(preview.Play(*output, song.path, StartSeconds, 6, -3), QString());
-        QVERIFY(sounding.wait(10000));
-        QTest::qWait(1500);
-        switchedAt = recording.Now();
-        preview.SetOriginal(true);
-        QTest::qWait(1500);
-    });
+    const Take take = RecordAChange(
+        *server_, *output, song.path, 1500, [](Preview& preview) { preview.SetOriginal(true); }, switchedAt);
     if (QTest::currentTestFailed())
         return;
     const QList<float>& recorded = take.samples;
@@ -266,16 +276,8 @@ void PreviewAudioTest::aNewAmountIsHeardWithinAFifthOfASecond()
     QVERIFY(output);
 
     qint64 movedAt = 0;
-    const Take take = RecordWithoutGaps(*server_, [&](SinkRecording& recording) {
-        Preview preview;
-        QSignalSpy sounding(&preview, &Preview::Sounding);
-        QCOMPARE(preview.Play(*output, song.path, StartSeconds, 6, -3), QString());
-        QVERIFY(sounding.wait(10000));
-        QTest::qWait(1000);
-        movedAt = recording.Now();
-        preview.SetAmounts(-10, 10);
-        QTest::qWait(1000);
-    });
+    const Take take = RecordAChange(
+        *server_, *output, song.path, 1000, [](Preview& preview) { preview.SetAmounts(-10, 10); }, movedAt);
     if (QTest::currentTestFailed())
         return;
     const QList<float>& recorded = take.samples;
