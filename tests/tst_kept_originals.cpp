@@ -316,7 +316,8 @@ void KeptOriginalsTest::aKillAtAnyMomentLeavesTheOriginalOrTheResult()
     int undosKilledMidway = 0;
     for (int moment = 0; moment < UndoMoments; ++moment) {
         StartAfresh(environment, music, songs);
-        QCOMPARE(RunCli(batchArguments, environment.Root()).exitCode, 0);
+        const CliResult batch = RunCli(batchArguments, environment.Root());
+        QVERIFY2(batch.exitCode == 0, qPrintable(batch.err));
         const QString batchId = RunCli({"--list-batches"}, environment.Root()).out.section(u' ', 0, 0);
         KillAfter({"--undo"}, environment.Root(), int(undoMs * (moment + 0.5) / UndoMoments));
         check(QStringLiteral("undo killed at %1/%2").arg(moment).arg(UndoMoments));
