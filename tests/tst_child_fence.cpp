@@ -7,14 +7,17 @@
 #include "TestEnvironment.h"
 #include "tools/LargestSoxOutput.h"
 #include "platform/ChildFence.h"
+#include "platform/FolderReadLimit.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <linux/landlock.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -22,6 +25,7 @@
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -92,6 +96,46 @@ int KernelLandlockAbi()
     return abi > 0 ? int(abi) : 0;
 }
 
+// Which of `paths` a child can open for reading once `limit` applies to it.
+QList<bool> ReadableUnder(const FolderReadLimit& limit, const QStringList& paths)
+{
+    QList<QByteArray> names;
+    for (const QString& path : paths)
+        names.append(QFile::encodeName(path));
+    const pid_t child = fork();
+    if (child == 0) {
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !limit.ApplyInChild())
+            _exit(255);
+        int readable = 0;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const int descriptor = open(names.at(i).constData(), O_RDONLY | O_CLOEXEC);
+            if (descriptor >= 0)
+                readable |= 1 << i;
+            close(descriptor);
+        }
+        _exit(readable);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        qFatal("the child could not take the limit");
+    QList<bool> readable;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        readable.append((WEXITSTATUS(status) >> i) & 1);
+    return readable;
+}
+
+// The format modules sox opened, as it tells at its most talkative: "opening format plugin
+// `lsx_mp3_format_fn': library 0x..., entry point 0x..." for each one it loaded.
+QStringList LoadedModules(const QByteArray& talk)
+{
+    static const QRegularExpression loaded(QStringLiteral("opening format plugin `lsx_(\\w+)_format_fn': library 0x"));
+    QStringList modules;
+    for (auto match = loaded.globalMatch(QString::fromUtf8(talk)); match.hasNext();)
+        modules.append(match.next().captured(1));
+    return modules;
+}
+
 constexpr int FirstNetworkAbi = 4;
 constexpr int FirstScopeAbi = 6;
 // A bit rate the probe stand-in reports when an escape worked; the song's own is higher.
@@ -107,6 +151,9 @@ private slots:
     void toolReadsNoSecretReachesNoSocketAndSignalsNoOne_data();
     void toolReadsNoSecretReachesNoSocketAndSignalsNoOne();
     void soxSeesNoSessionAndNoHome();
+    void soxLoadsOnlyItsMp3Module_data();
+    void soxLoadsOnlyItsMp3Module();
+    void aFolderLimitFollowsTheFoldersOnItsPath();
     void fileSizeLimitLiesJustAboveTheDecodedAudio_data();
     void fileSizeLimitLiesJustAboveTheDecodedAudio();
     void versionSaysWhichFenceIsActive_data();
@@ -344,6 +391,76 @@ void ChildFenceTest::soxSeesNoSessionAndNoHome()
     if (qEnvironmentVariableIsSet("LANG"))
         expected.insert(QStringLiteral("LANG"), qEnvironmentVariable("LANG"));
     QCOMPARE(seen, expected);
+}
+
+void ChildFenceTest::soxLoadsOnlyItsMp3Module_data()
+{
+    QTest::addColumn<bool>("fenced");
+    QTest::newRow("fenced") << true;
+    QTest::newRow("unfenced") << false;
+}
+
+void ChildFenceTest::soxLoadsOnlyItsMp3Module()
+{
+    QFETCH(bool, fenced);
+    if (fenced && KernelLandlockAbi() == 0)
+        QSKIP("the kernel has no Landlock, so nothing keeps sox from its other modules in here");
+    TestEnvironment environment;
+    const QString input = environment.Path(QStringLiteral("in/song.mp3"));
+    MakeMp3(input, {QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")});
+    // Before its work, the stand-in has sox write an MP3 of its own and tell what it loads.
+    const QString talk = environment.FencedToolFile(QStringLiteral("talk"));
+    WriteFakeSox(environment.Path(QStringLiteral("bin")),
+                 QStringLiteral("\"$sox\" -V4 -n -C 128 \"$TMPDIR/probe.mp3\" trim 0 0.01 2> '%1'\nexec \"$sox\" \"$@\"")
+                     .arg(talk));
+    const PathPrepend path(environment.Root() + QStringLiteral("/bin"));
+    std::optional<WithoutFence> unfenced;
+    if (!fenced)
+        unfenced.emplace();
+
+    ListedControls controls;
+    controls.bass = 3;
+    controls.folder = environment.Path(QStringLiteral("out/"));
+    controls.files = {input};
+    QCOMPARE(RunBatch(controls), QStringList{QStringLiteral("Done.")});
+    QVERIFY(Mp3KilobitRate(controls.folder + QStringLiteral("song.mp3")) > 0);
+    const QStringList loaded = LoadedModules(Contents(talk));
+    if (fenced)
+        QCOMPARE(loaded, QStringList{QStringLiteral("mp3")});
+    else
+        QVERIFY2(loaded.contains(QStringLiteral("mp3")) && loaded.size() > 1, qPrintable(loaded.join(u' ')));
+}
+
+void ChildFenceTest::aFolderLimitFollowsTheFoldersOnItsPath()
+{
+    if (KernelLandlockAbi() == 0)
+        QSKIP("the kernel has no Landlock, so there is no limit to make");
+    TestEnvironment environment;
+    const QString modules = environment.Path(QStringLiteral("lib/modules/"));
+    const QString kept = modules + QStringLiteral("kept.so");
+    const QString other = modules + QStringLiteral("other.so");
+    const QString beside = environment.Path(QStringLiteral("lib/beside.so"));
+    const QString below = environment.Path(QStringLiteral("lib/below/deep.so"));
+    const QString elsewhere = environment.Path(QStringLiteral("elsewhere"));
+    for (const QString& file : {kept, other, beside, below, elsewhere})
+        WriteFile(file, "code");
+    const QStringList paths{kept, other, beside, below, elsewhere};
+    const std::shared_ptr<const FolderReadLimit> first = FolderReadLimit::Current(modules, {QStringLiteral("kept.so")});
+    QVERIFY(first);
+    QCOMPARE(ReadableUnder(*first, paths), (QList<bool>{true, false, true, true, true}));
+    QCOMPARE(FolderReadLimit::Current(modules, {QStringLiteral("kept.so")}), first);
+
+    // A library replaced beside the folder is a new entry, which the first limit knows nothing of;
+    // a module added to the folder stays closed.
+    const QString draft = environment.Path(QStringLiteral("lib/beside.so.new"));
+    WriteFile(draft, "new code");
+    QVERIFY(rename(QFile::encodeName(draft).constData(), QFile::encodeName(beside).constData()) == 0);
+    const QString added = modules + QStringLiteral("added.so");
+    WriteFile(added, "code");
+    QCOMPARE(ReadableUnder(*first, {beside}), QList<bool>{false});
+    const std::shared_ptr<const FolderReadLimit> second = FolderReadLimit::Current(modules, {QStringLiteral("kept.so")});
+    QVERIFY(second);
+    QCOMPARE(ReadableUnder(*second, paths + QStringList{added}), (QList<bool>{true, false, true, true, true, false}));
 }
 
 void ChildFenceTest::fileSizeLimitLiesJustAboveTheDecodedAudio_data()

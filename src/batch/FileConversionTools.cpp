@@ -108,11 +108,12 @@ void FileConversion::MakeSoxChildren(SoxChildren& children)
         children.decoder.emplace(ChildCommand{program, children.commands.decoderArguments, {}, {},
                                               ChildFence::NoFileSizeLimit, {plan_.sourcePath, QFileInfo(program).path()}});
     }
-    // sox reads the decoder's output, and no file of the user's, when there is a decoder.
+    // sox reads the decoder's output, and no file of the user's, when there is a decoder: then it
+    // handles only raw samples and MP3.
     children.sox.emplace(ChildCommand{batch_.tools.Sox(), children.commands.soxArguments, {},
                                       {guardFolder_, PrepareWorkingFile(plan_.workingResult)},
                                       LargestSoxOutput(plan_.sourcePath),
-                                      decoded ? QStringList() : QStringList{plan_.sourcePath}});
+                                      decoded ? QStringList() : QStringList{plan_.sourcePath}, decoded});
 }
 
 void FileConversion::StartConversion(const std::shared_ptr<const SoxChildren>& children)

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -67,30 +68,34 @@ ResultRecord::ResultRecord(QString folder) : folder_(std::move(folder)), seal_(f
 
 QList<ResultRecord::Entry> ResultRecord::Read()
 {
-    QList<Entry> entries;
     QFile file(folder_ + u'/' + RecordName);
     if (!file.open(QIODevice::ReadOnly))
-        return entries;
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        // A line read before is not checked again when the record is written.
-        if (const auto known = opened_.constFind(line); known != opened_.cend()) {
-            entries.append(*known);
+        return {};
+    QList<QByteArray> lines;
+    while (!file.atEnd())
+        lines.append(file.readLine());
+    // Lines read before are not checked again when the record is written; new ones are checked
+    // on every core, since a long record holds up the start of a run.
+    const QList<std::optional<Entry>> opened =
+        QtConcurrent::blockingMapped(lines, [this](const QByteArray& line) -> std::optional<Entry> {
+            if (const auto known = opened_.constFind(line); known != opened_.cend())
+                return *known;
+            const std::optional<QJsonObject> object = seal_.Opened(RecordName, line);
+            if (!object)
+                return std::nullopt;
+            return Entry{object->value(InputKey).toString().toLatin1(),
+                         {object->value(BassKey).toInt(), object->value(TrebleKey).toInt(),
+                          object->value(BitrateKey).toString()},
+                         object->value(ResultKey).toString(),
+                         object->value(ContentKey).toString().toLatin1(),
+                         line.endsWith('\n') ? line : line + '\n'};
+        });
+    QList<Entry> entries;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!opened.at(i))
             continue;
-        }
-        const std::optional<QJsonObject> object = seal_.Opened(RecordName, line);
-        if (!object)
-            continue;
-        const QByteArray read = line;
-        if (!line.endsWith('\n'))
-            line += '\n';
-        entries.append({object->value(InputKey).toString().toLatin1(),
-                        {object->value(BassKey).toInt(), object->value(TrebleKey).toInt(),
-                         object->value(BitrateKey).toString()},
-                        object->value(ResultKey).toString(),
-                        object->value(ContentKey).toString().toLatin1(),
-                        line});
-        opened_.insert(read, entries.last());
+        entries.append(*opened.at(i));
+        opened_.insert(lines.at(i), entries.last());
     }
     return entries;
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/landlock.h>
@@ -121,8 +122,9 @@ QString FileFenceLine()
     return QStringLiteral("file fence: reads: %1; writes: %1; system calls: %2; environment: clean").arg(landlock, systemCalls);
 }
 
-ChildFence::ChildFence(const QStringList& readablePaths, const QStringList& writableFolders, qint64 largestFile)
-    : largestFile_(largestFile == NoFileSizeLimit ? RLIM_INFINITY : rlim_t(largestFile))
+ChildFence::ChildFence(const QStringList& readablePaths, const QStringList& writableFolders, qint64 largestFile,
+                       std::shared_ptr<const FolderReadLimit> readLimit)
+    : readLimit_(std::move(readLimit)), largestFile_(largestFile == NoFileSizeLimit ? RLIM_INFINITY : rlim_t(largestFile))
 {
     const int abi = LandlockAbi();
     if (abi == 0)
@@ -175,6 +177,8 @@ int ChildFence::Error() const
 bool ChildFence::ApplyInChild() const noexcept
 {
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        return false;
+    if (readLimit_ && !readLimit_->ApplyInChild())
         return false;
     if (rulesetFd_ >= 0 && syscall(SYS_landlock_restrict_self, rulesetFd_, 0) != 0)
         return false;

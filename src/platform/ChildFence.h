@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/FolderReadLimit.h"
 #include "platform/SystemCallFilter.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 #include <sys/resource.h>
 
@@ -31,8 +34,10 @@ class ChildFence {
 public:
     // `readablePaths` are files or folders the child reads besides the system's and its writable
     // folders; `writableFolders` may be empty (the child writes nothing but its open output
-    // streams); `largestFile` in bytes, or NoFileSizeLimit.
-    ChildFence(const QStringList& readablePaths, const QStringList& writableFolders, qint64 largestFile);
+    // streams); `largestFile` in bytes, or NoFileSizeLimit; `readLimit`, when set, closes more
+    // of the system's files.
+    ChildFence(const QStringList& readablePaths, const QStringList& writableFolders, qint64 largestFile,
+               std::shared_ptr<const FolderReadLimit> readLimit);
     ~ChildFence();
     ChildFence(const ChildFence&) = delete;
     ChildFence& operator=(const ChildFence&) = delete;
@@ -50,6 +55,7 @@ private:
     void Allow(const QByteArray& path, quint64 rights);
 
     SystemCallFilter systemCalls_;
+    std::shared_ptr<const FolderReadLimit> readLimit_;
     int rulesetFd_ = -1;
     int error_ = 0;
     rlim_t largestFile_ = RLIM_INFINITY;

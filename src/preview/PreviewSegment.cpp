@@ -30,7 +30,9 @@ bool PreviewSegment::Start()
                                {},
                                ChildFence::NoFileSizeLimit,
                                {song_.path}};
-    const ChildCommand sox{song_.sox, PreviewSoxArguments(song_.sampleRate, song_.channels, DecodedScale, effects_), {}};
+    const ChildCommand sox{.program = song_.sox,
+                           .arguments = PreviewSoxArguments(song_.sampleRate, song_.channels, DecodedScale, effects_),
+                           .onlyMp3 = true};
     pipeline_.Sox().KeepOutput();
     if (pipeline_.Start(PreparedChild(sox), PreparedChild(decoder)) != 0) {
         failure_ = QStringLiteral("the decoder or sox could not be started");

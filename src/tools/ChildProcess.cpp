@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ChildProcess.h"
 
+#include "tools/SoxModules.h"
+
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -53,10 +55,12 @@ int StartFailureResult(const QString& program)
 }  // namespace
 
 PreparedChild::PreparedChild(ChildCommand command)
-    : command_(std::move(command)), environment_(ChildEnvironment(command_.writableFolders)),
-      fence_(std::make_shared<const ChildFence>(command_.inputs + QStringList{ProgramFile(command_.program)},
-                                                command_.writableFolders, command_.largestFile))
+    : command_(std::move(command)), environment_(ChildEnvironment(command_.writableFolders))
 {
+    const QString programFile = ProgramFile(command_.program);
+    fence_ = std::make_shared<const ChildFence>(command_.inputs + QStringList{programFile}, command_.writableFolders,
+                                                command_.largestFile,
+                                                command_.onlyMp3 ? SoxModuleLimit() : nullptr);
 }
 
 ChildProcess::ChildProcess(QObject* parent) : QObject(parent)

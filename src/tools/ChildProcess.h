@@ -17,7 +17,7 @@ struct ChildCommand {
     QString program;
     QStringList arguments;
     // When set, the child's error stream is written to this file, which is created or emptied.
-    QString errorFile;
+    QString errorFile = {};
     // The child reads the user's files and starts fenced in: it may create, write, rename or
     // remove files only beneath these folders (where one is a file: write that file), and no
     // file it writes grows past `largestFile` bytes (the limit is left out when it is
@@ -27,6 +27,8 @@ struct ChildCommand {
     // The user's files the child reads; besides them, it reads only the system's files, the
     // program it runs and its writable folders.
     QStringList inputs = {};
+    // For sox: it reads and writes only raw samples and MP3, and may load no other format module.
+    bool onlyMp3 = false;
 };
 
 // A command with what its start needs made beforehand: its fence and its environment. It may be

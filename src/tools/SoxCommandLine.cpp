@@ -76,7 +76,8 @@ ChildCommand FloatDecodeCommand(const QString& sox, const QString& mp3Path, cons
             {},
             {FolderOfPath(rawPath)},
             ChildFence::NoFileSizeLimit,
-            {mp3Path}};
+            {mp3Path},
+            true};
 }
 
 namespace {

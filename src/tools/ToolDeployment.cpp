@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ToolDeployment.h"
 
+#include "tools/SoxModules.h"
+
 #include "platform/ApplicationError.h"
 #include "platform/PathUtils.h"
 #include "platform/PrivateTempFolder.h"
@@ -65,6 +67,7 @@ QString StagedTools::Stage()
         throw UnusableTemporaryFolder(soxFolder, errno);
     StageLink(QFileInfo(sox).absoluteFilePath(), soxFolder + u'/' + SoxName);
     sox_ = soxFolder + u'/' + SoxName;
+    PrepareSoxModuleLimit();
     StageLink(QFileInfo(ffmpeg).absoluteFilePath(), folder + u'/' + FfmpegName);
     ffmpeg_ = folder + u'/' + FfmpegName;
     return {};
