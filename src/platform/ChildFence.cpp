@@ -178,9 +178,10 @@ bool ChildFence::ApplyInChild() const noexcept
 {
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return false;
-    if (readLimit_ && !readLimit_->ApplyInChild())
-        return false;
+    // The larger layer last: each layer copies the rules of those before it.
     if (rulesetFd_ >= 0 && syscall(SYS_landlock_restrict_self, rulesetFd_, 0) != 0)
+        return false;
+    if (readLimit_ && !readLimit_->ApplyInChild())
         return false;
     if (!systemCalls_.ApplyInChild())
         return false;
