@@ -89,6 +89,21 @@ public:
     WithoutFence& operator=(const WithoutFence&) = delete;
 };
 
+// Puts the stand-ins in `bin` first on the search path and, for a run without the fence, makes
+// the program behave as on a kernel without one, for the object's lifetime.
+class StandIns {
+public:
+    StandIns(const QString& bin, bool fenced) : path_(bin)
+    {
+        if (!fenced)
+            unfenced_.emplace();
+    }
+
+private:
+    PathPrepend path_;
+    std::optional<WithoutFence> unfenced_;
+};
+
 // The kernel's own answer, asked here rather than through the program.
 int KernelLandlockAbi()
 {
@@ -194,10 +209,7 @@ void ChildFenceTest::soxWritesOnlyItsWorkingFileAndReachesNoPort()
     // The stand-in tries its escape, writes its working file, then converts as sox does.
     WriteFakeSox(environment.Path(QStringLiteral("bin")),
                  attempts.value(escape) + QStringLiteral("\necho start > \"$target\" || exit 9\nexec \"$sox\" \"$@\""));
-    const PathPrepend path(environment.Root() + QStringLiteral("/bin"));
-    std::optional<WithoutFence> unfenced;
-    if (!fenced)
-        unfenced.emplace();
+    const StandIns standIns(environment.Root() + QStringLiteral("/bin"), fenced);
 
     ListedControls controls;
     controls.bass = 3;
@@ -300,10 +312,7 @@ void ChildFenceTest::toolReadsNoSecretReachesNoSocketAndSignalsNoOne()
     else
         WriteScript(program + QStringLiteral("/brevanto-mp3-decode"),
                     attempts.value(escape) + QStringLiteral("\nexec '%1' \"$@\"").arg(decoder));
-    const PathPrepend path(bin);
-    std::optional<WithoutFence> unfenced;
-    if (!fenced)
-        unfenced.emplace();
+    const StandIns standIns(bin, fenced);
 
     if (tool == QStringLiteral("decoder")) {
         QVERIFY(QFile::copy(CliProgram(), program + QStringLiteral("/brevanto-cli")));
@@ -413,10 +422,7 @@ void ChildFenceTest::soxLoadsOnlyItsMp3Module()
     WriteFakeSox(environment.Path(QStringLiteral("bin")),
                  QStringLiteral("\"$sox\" -V4 -n -C 128 \"$TMPDIR/probe.mp3\" trim 0 0.01 2> '%1'\nexec \"$sox\" \"$@\"")
                      .arg(talk));
-    const PathPrepend path(environment.Root() + QStringLiteral("/bin"));
-    std::optional<WithoutFence> unfenced;
-    if (!fenced)
-        unfenced.emplace();
+    const StandIns standIns(environment.Root() + QStringLiteral("/bin"), fenced);
 
     ListedControls controls;
     controls.bass = 3;

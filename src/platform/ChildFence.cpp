@@ -4,7 +4,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <utility>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/landlock.h>
@@ -12,6 +11,8 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <utility>
 
 // The rights that later kernels added; the build machine's header may predate them, the
 // kernel's interface does not change.
