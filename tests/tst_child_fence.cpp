@@ -6,6 +6,7 @@
 #include "FakeTool.h"
 #include "TestEnvironment.h"
 #include "tools/LargestSoxOutput.h"
+#include "tools/SoxModules.h"
 #include "platform/ChildFence.h"
 #include "platform/FolderReadLimit.h"
 
@@ -423,6 +424,9 @@ void ChildFenceTest::soxLoadsOnlyItsMp3Module()
                  QStringLiteral("\"$sox\" -V4 -n -C 128 \"$TMPDIR/probe.mp3\" trim 0 0.01 2> '%1'\nexec \"$sox\" \"$@\"")
                      .arg(talk));
     const StandIns standIns(environment.Root() + QStringLiteral("/bin"), fenced);
+    // The layer is made beside the batch's first steps; here it is ready before them.
+    if (fenced)
+        QTRY_VERIFY(SoxModuleLimit());
 
     ListedControls controls;
     controls.bass = 3;
@@ -451,10 +455,13 @@ void ChildFenceTest::aFolderLimitFollowsTheFoldersOnItsPath()
     for (const QString& file : {kept, other, beside, below, elsewhere})
         WriteFile(file, "code");
     const QStringList paths{kept, other, beside, below, elsewhere};
-    const std::shared_ptr<const FolderReadLimit> first = FolderReadLimit::Current(modules, {QStringLiteral("kept.so")});
-    QVERIFY(first);
+    const auto current = [&modules] { return FolderReadLimit::Current(modules, {QStringLiteral("kept.so")}); };
+    // The first asking starts the making; children start without the layer until it is made.
+    QCOMPARE(current(), nullptr);
+    std::shared_ptr<const FolderReadLimit> first;
+    QTRY_VERIFY((first = current()));
     QCOMPARE(ReadableUnder(*first, paths), (QList<bool>{true, false, true, true, true}));
-    QCOMPARE(FolderReadLimit::Current(modules, {QStringLiteral("kept.so")}), first);
+    QCOMPARE(current(), first);
 
     // A library replaced beside the folder is a new entry, which the first limit knows nothing of;
     // a module added to the folder stays closed.
@@ -464,8 +471,9 @@ void ChildFenceTest::aFolderLimitFollowsTheFoldersOnItsPath()
     const QString added = modules + QStringLiteral("added.so");
     WriteFile(added, "code");
     QCOMPARE(ReadableUnder(*first, {beside}), QList<bool>{false});
-    const std::shared_ptr<const FolderReadLimit> second = FolderReadLimit::Current(modules, {QStringLiteral("kept.so")});
-    QVERIFY(second);
+    QCOMPARE(current(), nullptr);
+    std::shared_ptr<const FolderReadLimit> second;
+    QTRY_VERIFY((second = current()));
     QCOMPARE(ReadableUnder(*second, paths + QStringList{added}), (QList<bool>{true, false, true, true, true, false}));
 }
 

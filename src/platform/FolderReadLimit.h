@@ -14,8 +14,9 @@
 class FolderReadLimit {
 public:
     // The layer for `folder` keeping the entries named `kept`, shared by every child until a
-    // folder on its path changes; null where the kernel has no Landlock, the folder is missing
-    // or the layer cannot be made.
+    // folder on its path changes; null while it is being made, where the kernel has no Landlock,
+    // the folder is missing or the layer cannot be made. The first call, and the first after a
+    // change, start its making.
     static std::shared_ptr<const FolderReadLimit> Current(const QString& folder, const QStringList& kept);
 
     ~FolderReadLimit();

@@ -1,14 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/SoxModules.h"
 
-#include <QThreadPool>
-
 std::shared_ptr<const FolderReadLimit> SoxModuleLimit()
 {
     return FolderReadLimit::Current(QStringLiteral(SOX_MODULE_FOLDER), {QStringLiteral("libsox_fmt_mp3.so")});
-}
-
-void PrepareSoxModuleLimit()
-{
-    QThreadPool::globalInstance()->start([] { SoxModuleLimit(); });
 }

@@ -12,7 +12,6 @@
 // no other, so the rest stay closed to it: that spares it a tenth of its time on a short song,
 // and keeps code that never reads the user's files out of a process that does.
 
-// The layer of a sox child's fence that leaves it only its MP3 module; null where there is none.
+// The layer of a sox child's fence that leaves it only its MP3 module; null where there is none
+// (yet).
 std::shared_ptr<const FolderReadLimit> SoxModuleLimit();
-// Makes the layer on a worker thread, so that it is ready by the time the first sox starts.
-void PrepareSoxModuleLimit();

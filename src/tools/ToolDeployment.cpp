@@ -67,7 +67,8 @@ QString StagedTools::Stage()
         throw UnusableTemporaryFolder(soxFolder, errno);
     StageLink(QFileInfo(sox).absoluteFilePath(), soxFolder + u'/' + SoxName);
     sox_ = soxFolder + u'/' + SoxName;
-    PrepareSoxModuleLimit();
+    // Starts making the layer that keeps sox to its MP3 module, so that the first sox finds it.
+    SoxModuleLimit();
     StageLink(QFileInfo(ffmpeg).absoluteFilePath(), folder + u'/' + FfmpegName);
     ffmpeg_ = folder + u'/' + FfmpegName;
     return {};
