@@ -37,8 +37,6 @@ class PreparedChild {
 public:
     explicit PreparedChild(ChildCommand command);
 
-    const ChildCommand& Command() const { return command_; }
-
 private:
     friend class ChildProcess;
 

@@ -3,8 +3,6 @@
 
 #include "platform/FolderReadLimit.h"
 
-#include <QString>
-
 #include <memory>
 
 // sox loads every format module in its folder, with the libraries each one needs, the first time
